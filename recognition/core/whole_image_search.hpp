@@ -1,0 +1,107 @@
+#pragma once
+// Whole-image search: an extension beside the class's own findImage (image_search.hpp), which
+// compares only the small image's bottom row and stays as it is.
+//
+// Definition. Big and small images are read by the readers' rules (bitmap_image.hpp), 3 or 4 bytes
+// per pixel each, in any combination. Only the three colour bytes of a pixel are compared, never
+// the fourth byte or row padding. A candidate is a pixel (X, Y) of the big image on which the small
+// image's bottom-left pixel would lie with the whole small image inside the big one:
+// 1 <= X <= W - w + 1 and h <= Y <= H. It matches when every small pixel that is not of the
+// transparent colour (when one is given; exactly, by its three colour bytes) has each colour byte
+// within tolerance of the big pixel under it (tolerance 0 or below: equal). Candidates are visited
+// bottom row first, each row left to right; the answer is the first match as (X, Y), the small
+// image's bottom-left pixel as findImage answers. A start point with both fields at least 1
+// continues with the candidates after it in that order (rows above it, or its own row to its
+// right); otherwise the search begins with the first candidate. A small image with no pixel of
+// another colour than the transparent one matches at the first candidate.
+//
+// Arrays shorter than their headers claim: a big pixel whose bytes are not all in the array matches
+// no compared small pixel (it may lie under a transparent one); a small image that lacks any of its
+// pixels' bytes is found nowhere. Answer (-1, -1): no match, or either array holds no image.
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "recognition/core/types.hpp"
+
+namespace tamblin {
+
+namespace whole {
+// The scan's kernels: the portable one (the fast algorithm on plain integers) and the vector ones,
+// chosen once at run time; AVX-512 (BW) where the CPU and the system have it, else AVX2, else SSE2.
+enum class Kernel { Portable, Sse2, Avx2, Avx512 };
+}  // namespace whole
+
+// The first match at or after start as defined above, on the fastest kernel this CPU runs.
+ImagePoint findImageWhole(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
+                          std::optional<Colour> transparent = std::nullopt, ImagePoint start = {});
+
+// The definition, followed plainly: every candidate in order, every small pixel in turn. The
+// yardstick of the fast search; slow.
+ImagePoint findImageWholeReference(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
+                                   std::optional<Colour> transparent = std::nullopt, ImagePoint start = {});
+
+// Every match after start in search order (each answer is the start point of the next search), at
+// most limit of them.
+std::vector<ImagePoint> findAllImagesWhole(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
+                                           std::optional<Colour> transparent = std::nullopt, ImagePoint start = {},
+                                           std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// A search prepared once for one big and one small image (neither copied: both must outlive it),
+// answering for any number of start points; what findAllImagesWhole walks with.
+class WholeImageSearch {
+ public:
+  WholeImageSearch(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
+                   std::optional<Colour> transparent = std::nullopt);
+  ~WholeImageSearch();
+  WholeImageSearch(WholeImageSearch&&) noexcept;
+  WholeImageSearch& operator=(WholeImageSearch&&) noexcept;
+
+  ImagePoint find(ImagePoint start = {});
+  // Scans on this kernel (when available) instead of the active one.
+  void useKernel(std::optional<whole::Kernel> kernel);
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> state_;
+};
+
+// Anchors of an answer (X, Y), the small image's bottom-left pixel, for a small image w x h:
+// its top-left pixel (X, Y - h + 1), or its middle pixel (X + (w - 1) / 2, Y - (h - 1) / 2), the
+// left and lower one of two. (-1, -1) stays (-1, -1).
+enum class Anchor { BottomLeft, TopLeft, Centre };
+ImagePoint anchorPoint(ImagePoint answer, std::int32_t smallWidth, std::int32_t smallHeight, Anchor anchor);
+
+// A small image with an alpha channel (4 bytes per pixel, the fourth the alpha, as the PNG reader
+// gives it) turned into one the whole-image search takes: every pixel of alpha 0 is painted in a
+// transparent colour, which is transparent when given, else a colour that no pixel of other alpha
+// has. Pixels of other alpha keep their colour and count as opaque. transparentColour is the colour
+// to search with: transparent as given when no pixel had alpha 0; nullopt when that is nothing
+// either. Images that are not 4 bytes per pixel are returned as they are.
+struct AlphaNeedle {
+  ByteArray image;
+  std::optional<Colour> transparentColour;
+  std::size_t transparentPixels = 0;
+};
+AlphaNeedle applyAlpha(ByteView smallImage, std::optional<Colour> transparent);
+
+namespace whole {
+
+const char* kernelName(Kernel kernel);
+bool kernelAvailable(Kernel kernel);
+Kernel bestKernel();
+// Forces a kernel for tests and benchmarks (false, and nothing changed, when it is unavailable);
+// nullopt goes back to the best one. Not meant to change while searches run on other threads.
+bool setForcedKernel(std::optional<Kernel> kernel);
+Kernel activeKernel();
+
+ImagePoint findImageWholeWith(Kernel kernel, ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
+                              std::optional<Colour> transparent, ImagePoint start);
+
+}  // namespace whole
+
+}  // namespace tamblin
