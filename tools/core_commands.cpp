@@ -9,6 +9,8 @@
 #include "recognition/core/colour_search.hpp"
 #include "recognition/core/image_search.hpp"
 #include "tools/cli.hpp"
+#include "tools/image_files.hpp"
+#include "tools/whole_search_options.hpp"
 
 namespace tamblin::tool {
 
@@ -17,7 +19,7 @@ namespace {
 using cli::Arguments;
 
 ByteArray load(const Arguments& arguments, std::size_t index) {
-  return cli::loadImageFile(std::string(arguments.at(index)), arguments.flag("--raw"));
+  return loadImage(std::string(arguments.at(index)), arguments.flag("--raw")).bytes;
 }
 
 int info(std::span<char*> args) {
@@ -52,12 +54,15 @@ int printPoints(const Arguments& arguments, Search search) {
 }
 
 int findImageCommand(std::span<char*> args) {
-  const Arguments arguments(args, {"--tolerance", "--start"}, {"--all", "--raw"});
-  arguments.expectPositional(2, 2, "find-image BIG SMALL [--tolerance T] [--start X,Y] [--all] [--raw]");
+  const Arguments arguments(args, {"--tolerance", "--start", "--transparent", "--anchor", "--limit"},
+                            {"--all", "--raw", "--whole"});
+  arguments.expectPositional(2, 2,
+                             "find-image BIG SMALL [--whole [--transparent COLOUR]] [--tolerance T] [--start X,Y] "
+                             "[--all] [--limit N] [--anchor bottom-left|top-left|centre] [--raw]");
+  const SearchStyle style = searchStyle(arguments, true);
   const ByteArray big = load(arguments, 0);
-  const ByteArray small = load(arguments, 1);
-  const std::int32_t tolerance = arguments.number("--tolerance", 0);
-  return printPoints(arguments, [&](ImagePoint start) { return findImage(big, small, tolerance, start); });
+  const Needle needle = prepareNeedle(loadImage(std::string(arguments.at(1)), arguments.flag("--raw")), style);
+  return printNeedleAnswers(big, needle, style);
 }
 
 int findColourCommand(std::span<char*> args) {
@@ -127,6 +132,9 @@ std::string_view coreCommandUsage() {
   return "  info IMAGE                          W H BITS SIZE BYTES\n"
          "  pixel IMAGE X Y                     0x00BBGGRR, or -1\n"
          "  find-image BIG SMALL [--tolerance T] [--start X,Y] [--all]     X Y per line\n"
+         "             [--whole [--transparent COLOUR]] [--limit N] [--anchor bottom-left|top-left|centre]\n"
+         "                                      --whole: every pixel of SMALL compared, not only its\n"
+         "                                      bottom row; --limit N: at most N answers (implies --all)\n"
          "  find-colour IMAGE COLOUR [--tolerance T] [--start X,Y] [--all] X Y per line\n"
          "  find-bytes HAYSTACK NEEDLE [--start N] [--tolerance T]         position from 1, or -1\n"
          "  colour grey|quantise565 C           0x00BBGGRR\n"

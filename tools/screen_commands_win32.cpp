@@ -5,11 +5,17 @@
 #include <cinttypes>
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <vector>
 
+#include "recognition/core/bitmap_layout.hpp"
+#include "recognition/core/colour.hpp"
 #include "recognition/win32/recognition_object.hpp"
 #include "tools/cli.hpp"
+#include "tools/image_files.hpp"
 #include "tools/screen_commands.hpp"
+#include "tools/whole_search_options.hpp"
 
 namespace tamblin::tool {
 
@@ -119,67 +125,116 @@ int windowPixel(std::span<char*> args) {
 
 // The rectangle, tolerance and start point that the four searches share.
 struct SearchOptions {
-  std::int32_t x, y, width, height, tolerance;
-  ImagePoint start;
+  std::int32_t x, y, width, height;
 };
-const std::initializer_list<std::string_view> kRegionSearchOptions{"--x", "--y", "--width", "--height",
-                                                                       "--tolerance", "--start", "--window"};
-const std::initializer_list<std::string_view> kWindowSearchOptions{"--x", "--y", "--width", "--height",
-                                                                       "--tolerance", "--start"};
-constexpr std::string_view kSearchUsage = "[--x X --y Y --width N --height N] [--tolerance T] [--start X,Y]";
+const std::initializer_list<std::string_view> kRegionSearchOptions{
+    "--x", "--y", "--width", "--height", "--tolerance", "--start", "--window", "--transparent", "--anchor"};
+const std::initializer_list<std::string_view> kWindowSearchOptions{
+    "--x", "--y", "--width", "--height", "--tolerance", "--start", "--transparent", "--anchor"};
+constexpr std::string_view kSearchUsage =
+    "[--x X --y Y --width N --height N] [--tolerance T] [--start X,Y] [--whole] [--anchor A]";
 
 SearchOptions searchOptions(const Arguments& arguments) {
-  return {arguments.number("--x", 0),         arguments.number("--y", 0),
-          arguments.number("--width", 0),     arguments.number("--height", 0),
-          arguments.number("--tolerance", 0), arguments.point("--start", {})};
+  return {arguments.number("--x", 0), arguments.number("--y", 0), arguments.number("--width", 0),
+          arguments.number("--height", 0)};
 }
 HWND optionalWindow(const Arguments& arguments) {
   const std::optional<std::string_view> window = arguments.value("--window");
   return window ? parseWindow(*window) : nullptr;
 }
 
+// One capture, then each needle searched in it: one answer line per needle, in order. Found when
+// every needle is.
+using Capture = std::function<ByteArray(识图1类&)>;
+
+int findImagesIn(const Arguments& arguments, std::size_t first, const Capture& capture) {
+  const SearchStyle style = searchStyle(arguments, false);
+  std::vector<Needle> needles;
+  for (std::size_t i = first; i < arguments.count(); ++i) {
+    needles.push_back(prepareNeedle(loadImage(std::string(arguments.at(i)), arguments.flag("--raw")), style));
+  }
+  Session session;
+  const ByteArray picture = capture(session.recognition());
+  int status = cli::kExitFound;
+  for (const Needle& needle : needles) {
+    // Without --whole, the class's own search through the object's slot, as find-image-in-* has it.
+    const ImagePoint answer = style.whole ? searchNeedle(picture, needle, style, style.start)
+                                          : session.recognition().findImage(picture, needle.image, style.tolerance,
+                                                                            style.start);
+    std::printf("%s\n", answerText(answer, needle, style).c_str());
+    if (answer == kNotFound) status = cli::kExitNotFound;
+  }
+  return status;
+}
+
+int findColoursIn(const Arguments& arguments, std::size_t first, const Capture& capture) {
+  const SearchStyle style = searchStyle(arguments, false);
+  if (style.transparent) cli::fail("--transparent is for images");
+  std::vector<Colour> colours;
+  for (std::size_t i = first; i < arguments.count(); ++i) colours.push_back(cli::parseNumber(arguments.at(i), "COLOUR"));
+  Session session;
+  const ByteArray picture = capture(session.recognition());
+  int status = cli::kExitFound;
+  for (const Colour colour : colours) {
+    ImagePoint answer;
+    Needle needle;
+    needle.width = needle.height = 1;
+    if (style.whole) {
+      // A colour is a one-pixel image; the answers are findColour's.
+      const std::uint8_t pixel[4] = {static_cast<std::uint8_t>(blueOf(colour)), static_cast<std::uint8_t>(greenOf(colour)),
+                                     static_cast<std::uint8_t>(redOf(colour)), 0};
+      needle.image = makeBitmapImage(1, 1, 24, ByteView(pixel, 4));
+      answer = searchNeedle(picture, needle, style, style.start);
+    } else {
+      answer = session.recognition().findColour(picture, colour, style.tolerance, style.start);
+    }
+    std::printf("%s\n", answerText(answer, needle, style).c_str());
+    if (answer == kNotFound) status = cli::kExitNotFound;
+  }
+  return status;
+}
+
 int findImageInRegion(std::span<char*> args) {
-  const Arguments arguments(args, kRegionSearchOptions, {"--raw"});
-  arguments.expectPositional(1, 1, "find-image-in-region SMALL " + std::string(kSearchUsage) + " [--window W] [--raw]");
-  const ByteArray small = cli::loadImageFile(std::string(arguments.at(0)), arguments.flag("--raw"));
+  const Arguments arguments(args, kRegionSearchOptions, {"--raw", "--whole"});
+  arguments.expectPositional(1, 4096, "find-image-in-region SMALL... " + std::string(kSearchUsage) +
+                                          " [--transparent COLOUR] [--window W] [--raw]");
   const SearchOptions o = searchOptions(arguments);
   const HWND window = optionalWindow(arguments);
-  Session session;
-  return cli::printPoint(
-      session.recognition().findImageInRegion(small, o.x, o.y, o.width, o.height, o.tolerance, o.start, window));
+  return findImagesIn(arguments, 0, [&](识图1类& recognition) {
+    // The window is always handed on, as findImageInRegion does: null in window mode when left out.
+    return recognition.captureRegion(o.x, o.y, o.width, o.height, std::optional<HWND>(window));
+  });
 }
 
 int findColourInRegion(std::span<char*> args) {
-  const Arguments arguments(args, kRegionSearchOptions);
-  arguments.expectPositional(1, 1, "find-colour-in-region COLOUR " + std::string(kSearchUsage) + " [--window W]");
-  const Colour colour = cli::parseNumber(arguments.at(0), "COLOUR");
+  const Arguments arguments(args, kRegionSearchOptions, {"--whole"});
+  arguments.expectPositional(1, 4096, "find-colour-in-region COLOUR... " + std::string(kSearchUsage) + " [--window W]");
   const SearchOptions o = searchOptions(arguments);
   const HWND window = optionalWindow(arguments);
-  Session session;
-  return cli::printPoint(
-      session.recognition().findColourInRegion(colour, o.x, o.y, o.width, o.height, o.tolerance, o.start, window));
+  return findColoursIn(arguments, 0, [&](识图1类& recognition) {
+    return recognition.captureRegion(o.x, o.y, o.width, o.height, std::optional<HWND>(window));
+  });
 }
 
 int findImageInWindow(std::span<char*> args) {
-  const Arguments arguments(args, kWindowSearchOptions, {"--raw"});
-  arguments.expectPositional(2, 2, "find-image-in-window W SMALL " + std::string(kSearchUsage) + " [--raw]");
+  const Arguments arguments(args, kWindowSearchOptions, {"--raw", "--whole"});
+  arguments.expectPositional(2, 4096, "find-image-in-window W SMALL... " + std::string(kSearchUsage) +
+                                          " [--transparent COLOUR] [--raw]");
   const HWND window = parseWindow(arguments.at(0));
-  const ByteArray small = cli::loadImageFile(std::string(arguments.at(1)), arguments.flag("--raw"));
   const SearchOptions o = searchOptions(arguments);
-  Session session;
-  return cli::printPoint(
-      session.recognition().findImageInWindow(window, small, o.x, o.y, o.width, o.height, o.tolerance, o.start));
+  return findImagesIn(arguments, 1, [&](识图1类& recognition) {
+    return recognition.captureWindow(window, o.x, o.y, o.width, o.height);
+  });
 }
 
 int findColourInWindow(std::span<char*> args) {
-  const Arguments arguments(args, kWindowSearchOptions);
-  arguments.expectPositional(2, 2, "find-colour-in-window W COLOUR " + std::string(kSearchUsage));
+  const Arguments arguments(args, kWindowSearchOptions, {"--whole"});
+  arguments.expectPositional(2, 4096, "find-colour-in-window W COLOUR... " + std::string(kSearchUsage));
   const HWND window = parseWindow(arguments.at(0));
-  const Colour colour = cli::parseNumber(arguments.at(1), "COLOUR");
   const SearchOptions o = searchOptions(arguments);
-  Session session;
-  return cli::printPoint(
-      session.recognition().findColourInWindow(window, colour, o.x, o.y, o.width, o.height, o.tolerance, o.start));
+  return findColoursIn(arguments, 1, [&](识图1类& recognition) {
+    return recognition.captureWindow(window, o.x, o.y, o.width, o.height);
+  });
 }
 
 }  // namespace
@@ -207,11 +262,12 @@ std::string_view screenCommandUsage() {
          "                                      likewise; --prepare shows a hidden or minimised window\n"
          "                                      off-screen for the capture and puts it back\n"
          "  window-pixel W X Y                  pixel of the client area, counted from 1; or -1\n"
-         "  find-image-in-region SMALL [--x X --y Y --width N --height N] [--tolerance T] [--start X,Y]\n"
-         "                       [--window W]   X Y inside the capture\n"
-         "  find-image-in-window W SMALL [--x X --y Y --width N --height N] [--tolerance T] [--start X,Y]\n"
-         "  find-colour-in-region COLOUR [...the same...] [--window W]\n"
-         "  find-colour-in-window W COLOUR [...the same...]\n"
+         "  find-image-in-region SMALL... [--x X --y Y --width N --height N] [--tolerance T] [--start X,Y]\n"
+         "                       [--whole [--transparent COLOUR]] [--anchor A] [--window W]\n"
+         "                                      X Y inside the capture, a line per SMALL (one capture)\n"
+         "  find-image-in-window W SMALL... [...the same, without --window...]\n"
+         "  find-colour-in-region COLOUR... [...the same, without --transparent...] [--window W]\n"
+         "  find-colour-in-window W COLOUR... [...the same...]\n"
          "  Without --window a region search needs --width and --height: the class then reads the\n"
          "  rectangle in screen terms and replaces no size of 0.\n";
 }

@@ -1,7 +1,10 @@
 // The live-screen subcommands of recognise, run as a separate process against a test window.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -111,6 +114,98 @@ std::string hexHandle(HWND window) {
   char text[32];
   std::snprintf(text, sizeof text, "0x%llX", static_cast<unsigned long long>(reinterpret_cast<std::uintptr_t>(window)));
   return text;
+}
+
+
+// Files as an image editor saves them, of a picture given pixel by pixel (RGBA).
+using Rgba = std::array<std::uint8_t, 4>;
+using Painter = std::function<Rgba(int x, int y)>;
+
+void put32(std::string& out, std::uint32_t v, bool bigEndian) {
+  for (int i = 0; i < 4; ++i) out += static_cast<char>(v >> (bigEndian ? 24 - 8 * i : 8 * i));
+}
+
+// A standard 24-bit BMP with a 54-byte header, rows bottom-up.
+std::string bmpOf(int width, int height, const Painter& paint) {
+  const int stride = (width * 3 + 3) / 4 * 4;
+  std::string out = "BM";
+  put32(out, 54 + stride * height, false);
+  put32(out, 0, false);
+  put32(out, 54, false);
+  put32(out, 40, false);
+  put32(out, width, false);
+  put32(out, height, false);
+  put32(out, 1 | 24 << 16, false);
+  for (int i = 0; i < 6; ++i) put32(out, 0, false);
+  for (int y = height - 1; y >= 0; --y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgba p = paint(x, y);
+      out += {static_cast<char>(p[2]), static_cast<char>(p[1]), static_cast<char>(p[0])};
+    }
+    out.append(static_cast<std::size_t>(stride - width * 3), '\0');
+  }
+  return out;
+}
+
+std::uint32_t crc32(const std::string& bytes) {
+  std::uint32_t crc = 0xFFFFFFFFu;
+  for (const char c : bytes) {
+    crc ^= static_cast<std::uint8_t>(c);
+    for (int k = 0; k < 8; ++k) crc = crc & 1 ? (crc >> 1) ^ 0xEDB88320u : crc >> 1;
+  }
+  return ~crc;
+}
+
+// An RGBA PNG, its data in stored (uncompressed) deflate blocks.
+std::string pngOf(int width, int height, const Painter& paint) {
+  std::string raw;
+  for (int y = 0; y < height; ++y) {
+    raw += '\0';
+    for (int x = 0; x < width; ++x) {
+      const Rgba p = paint(x, y);
+      raw.append(reinterpret_cast<const char*>(p.data()), 4);
+    }
+  }
+  std::string zlib = "\x78\x01";
+  std::uint32_t a = 1, b = 0;
+  for (const char c : raw) {
+    a = (a + static_cast<std::uint8_t>(c)) % 65521;
+    b = (b + a) % 65521;
+  }
+  for (std::size_t at = 0; at < raw.size(); at += 65535) {
+    const std::size_t n = std::min<std::size_t>(65535, raw.size() - at);
+    zlib += static_cast<char>(at + n == raw.size() ? 1 : 0);
+    zlib += {static_cast<char>(n), static_cast<char>(n >> 8), static_cast<char>(~n), static_cast<char>(~n >> 8)};
+    zlib += raw.substr(at, n);
+  }
+  put32(zlib, b << 16 | a, true);
+  const auto chunk = [](const std::string& kind, const std::string& data) {
+    std::string out;
+    put32(out, static_cast<std::uint32_t>(data.size()), true);
+    out += kind + data;
+    put32(out, crc32(kind + data), true);
+    return out;
+  };
+  std::string header;
+  put32(header, static_cast<std::uint32_t>(width), true);
+  put32(header, static_cast<std::uint32_t>(height), true);
+  header += {8, 6, 0, 0, 0};
+  return "\x89PNG\r\n\x1a\n" + chunk("IHDR", header) + chunk("IDAT", zlib) + chunk("IEND", "");
+}
+
+void writeText(const std::string& path, const std::string& bytes) {
+  if (std::FILE* file = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(bytes.data(), 1, bytes.size(), file);
+    std::fclose(file);
+  }
+}
+
+// The test window's picture from client pixel (left, top) on.
+Painter windowCut(int left, int top) {
+  return [left, top](int x, int y) {
+    const COLORREF c = knownPicture(left + x, top + y);
+    return Rgba{GetRValue(c), GetGValue(c), GetBValue(c), 255};
+  };
 }
 
 class RecogniseTool : public ::testing::Test {
@@ -236,6 +331,69 @@ TEST_F(RecogniseTool, BadWindowsAndArgumentsAreUsageErrors) {
       {"capture-window", kTitle},
       {"screen-pixel", "1", "1", "--client"},
       {"find-colour-in-window", kTitle, "red"},
+  };
+  for (const auto& args : bad) {
+    const ToolRun run = recognise(args);
+    EXPECT_EQ(run.status, 2u) << args[0] << ": " << run.out;
+    EXPECT_EQ(run.out.rfind("recognise: ", 0), 0u) << run.out;
+  }
+}
+
+
+// Needles saved by an image editor (a 24-bit BMP, an RGBA PNG with transparent pixels over wrong
+// colours) found whole in one capture of the window's screen rectangle, a line per needle.
+TEST_F(RecogniseTool, WholeSearchesOfSeveralNeedlesInOneCapture) {
+  const POINT origin = window.screenPoint(0, 0);
+  const std::vector<std::string> rectangle = {"--x", std::to_string(origin.x), "--y", std::to_string(origin.y),
+                                              "--width", "37", "--height", "23"};
+  const auto with = [&](std::vector<std::string> args) {
+    args.insert(args.end(), rectangle.begin(), rectangle.end());
+    return args;
+  };
+  const std::string cut = file("cut.bmp");
+  writeText(cut, bmpOf(6, 3, windowCut(5, 4)));
+  const std::string holes = file("holes.png");
+  const Painter blueCorner = windowCut(2, 15);
+  writeText(holes, pngOf(8, 4, [&](int x, int y) {
+    return (x + y) % 3 == 0 ? Rgba{1, 250, 3, 0} : blueCorner(x, y);
+  }));
+  const std::string absent = file("absent.png");
+  writeText(absent, pngOf(2, 2, [](int, int) { return Rgba{1, 250, 3, 255}; }));
+  const std::string captured = file("captured.bmp");
+  ASSERT_EQ(recognise({"capture-region", captured, "--x", std::to_string(origin.x + 5), "--y",
+                       std::to_string(origin.y + 4), "--width", "6", "--height", "3"})
+                .status,
+            0u);
+  const std::string red = "0x000000FF", blue = "0x00FF0000";
+  struct Case {
+    std::vector<std::string> args;
+    DWORD status;
+    std::string out;
+  };
+  const Case cases[] = {
+      {with({"find-image-in-region", cut, holes, absent, "--whole"}), 1, "6 7\r\n3 19\r\n-1 -1\r\n"},
+      {with({"find-image-in-region", cut, holes, "--whole"}), 0, "6 7\r\n3 19\r\n"},
+      {with({"find-image-in-region", cut, "--whole", "--anchor", "centre"}), 0, "8 6\r\n"},
+      {with({"find-image-in-region", cut, "--whole", "--anchor", "top-left"}), 0, "6 5\r\n"},
+      {with({"find-image-in-region", holes, "--whole", "--transparent", "0x00030201"}), 0, "3 19\r\n"},
+      {with({"find-image-in-region", holes, "--whole", "--start", "3,19"}), 1, "-1 -1\r\n"},
+      // The class's own search, one capture for both.
+      {with({"find-image-in-region", captured, captured}), 0, "6 7\r\n6 7\r\n"},
+      {with({"find-colour-in-region", red, blue}), 0, "21 16\r\n4 21\r\n"},
+      {with({"find-colour-in-region", red, blue, "--whole"}), 0, "21 16\r\n4 21\r\n"},
+      {with({"find-colour-in-region", "0x0003FA01", red}), 1, "-1 -1\r\n21 16\r\n"},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    const ToolRun run = recognise(c.args);
+    EXPECT_EQ(run.status, c.status) << shown << "-> " << run.out;
+    EXPECT_EQ(run.out, c.out) << shown;
+  }
+  const std::vector<std::string> bad[] = {
+      with({"find-image-in-region", cut, "--transparent", "0"}),
+      with({"find-colour-in-region", red, "--whole", "--transparent", "0"}),
+      with({"find-image-in-region", cut, file("missing.png")}),
   };
   for (const auto& args : bad) {
     const ToolRun run = recognise(args);

@@ -1,0 +1,19 @@
+/* The PNG decoder's C side (png_decoder.c). */
+#ifndef TAMBLIN_TOOLS_PNG_DECODER_H
+#define TAMBLIN_TOOLS_PNG_DECODER_H
+#include <stddef.h>
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* Width x height RGBA pixels, 8 bits each, top row first; NULL with a reason when the file cannot
+   be decoded or decoding would take more than budget bytes at once. Free with tamblin_png_free. */
+unsigned char* tamblin_png_decode_rgba(const unsigned char* data, size_t size, size_t budget, int* width,
+                                       int* height, const char** reason);
+void tamblin_png_free(unsigned char* pixels);
+
+#ifdef __cplusplus
+}
+#endif
+#endif
