@@ -384,7 +384,15 @@ std::map<std::string, double> opencvTimes(const std::vector<Case>& cases, const 
                  std::to_string(c.needle.w) + "," + std::to_string(c.needle.h);
   }
   if (arguments.empty()) return times;
-  const std::string command = "python3 " + script + arguments + " 2>&1";
+  // Debian's python3-opencv is for Debian's interpreter, which may not be the first python3 on the path.
+  std::string python = "python3";
+  for (const char* candidate : {"/usr/bin/python3", "python3"}) {
+    if (std::system((std::string(candidate) + " -c 'import cv2' >/dev/null 2>&1").c_str()) == 0) {
+      python = candidate;
+      break;
+    }
+  }
+  const std::string command = python + " " + script + arguments + " 2>&1";
   std::FILE* pipe = popen(command.c_str(), "r");
   if (!pipe) return times;
   char line[1024];

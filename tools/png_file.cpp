@@ -120,7 +120,14 @@ PngImage pngToSystemLayout(ByteView file) {
   int decodedWidth = 0, decodedHeight = 0;
   const char* reason = nullptr;
   unsigned char* rgba = tamblin_png_decode_rgba(file.data(), file.size(), budget, &decodedWidth, &decodedHeight, &reason);
-  if (rgba == nullptr) return failure(std::string("PNG cannot be decoded: ") + (reason ? reason : "out of memory"));
+  if (rgba == nullptr) {
+    // stb_image names an unknown chunk by its four bytes, which may be anything, line breaks too.
+    std::string why = reason ? reason : "out of memory";
+    for (char& c : why) {
+      if (static_cast<unsigned char>(c) < 0x20 || static_cast<unsigned char>(c) > 0x7E) c = '?';
+    }
+    return failure("PNG cannot be decoded: " + why);
+  }
   if (decodedWidth != width || decodedHeight != height) {
     tamblin_png_free(rgba);
     return failure("PNG decoded to another size than its header claims");

@@ -5,6 +5,8 @@
 usage: whole_contract.py WORKDIR RECOGNISE [RUNNER...]
 """
 import os
+import re
+import shlex
 import sys
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -85,6 +87,19 @@ def main():
     r.expect_error(["find-image", big24, r.file("broken.png", png([[(1, 2, 3)]], 8, 2)[:40]), "--whole"],
                    ["broken.png"])
 
+
+    # The README's example, line by line, on these pictures.
+    files = {"screen.bmp": big24, "button.bmp": needle_bmp, "button.png": holes_png}
+    readme = open(os.path.join(HERE, "..", "..", "..", "README.md"), encoding="utf-8").read()
+    block = readme.split("<!-- whole-image example", 1)[1].split("```sh", 1)[1].split("```", 1)[0]
+    lines = [line for line in block.splitlines() if line.startswith("recognise ")]
+    if len(lines) < 4:
+        failures.append(f"README: the whole-image example has {len(lines)} command lines")
+    for line in lines:
+        command, answer = line.split("#", 1)
+        answer = re.split(r"\s{2,}", answer.strip())[0]
+        args = [files.get(a, a) for a in shlex.split(command)[1:]]
+        r.expect(args, "".join(part.strip() + "\n" for part in answer.split("/")))
 
     for failure in failures:
         print("FAIL", failure)
