@@ -83,18 +83,18 @@ TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_version(void);
 TAMBLIN_EXPORT void TAMBLIN_API tamblin_free(void* p);
 
 #if TAMBLIN_HAS_SCREEN
-/* 2.1: draws text (ANSI code page, up to its first zero byte) on a window's client area, or on the
+/* draws text (ANSI code page, up to its first zero byte) on a window's client area, or on the
  * whole screen for window NULL. colour, font_size and face_name (NULL) may be left out: 255 (red),
  * 16 and 宋体. bold 1 draws heavy; italic and underline non-zero draw so. */
 TAMBLIN_EXPORT void TAMBLIN_API tamblin_draw_text(tamblin_hwnd window, int32_t x, int32_t y, const char* text,
                                                   int32_t colour, int32_t has_colour, int32_t font_size,
                                                   int32_t has_font_size, const char* face_name, int32_t bold,
                                                   int32_t italic, int32_t underline);
-/* 2.2: bits per pixel of the display (0 when unknown). */
+/* bits per pixel of the display (0 when unknown). */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_get_colour_depth(void);
 #endif
 
-/* 2.2: colour arithmetic. (R + G + B) / 3 in all three components. */
+/* colour arithmetic. (R + G + B) / 3 in all three components. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_to_grey(int32_t colour);
 /* Each component through 5-6-5 bits and back. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_quantise565(int32_t colour);
@@ -108,72 +108,72 @@ TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_colour_spread(int32_t colour);
 /* (R + G + B) / 3, truncated. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_colour_brightness(int32_t colour);
 
-/* 2.3: position (from 1) of the first match at or after start of needle in haystack with every
+/* position (from 1) of the first match at or after start of needle in haystack with every
  * byte within tolerance, or -1. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_bytes_tolerant(const uint8_t* haystack, size_t haystack_size,
                                                                const uint8_t* needle, size_t needle_size,
                                                                int32_t start, int32_t tolerance);
 
 #if TAMBLIN_HAS_SCREEN
-/* 2.5: a 24-bit image of a screen rectangle; with has_window, of a rectangle of that window's
+/* a 24-bit image of a screen rectangle; with has_window, of a rectangle of that window's
  * client area (window may then be NULL). width or height 0: to the screen's (client area's) edge.
  * Free with tamblin_free. Failure: the bare 58-byte prefix (NULL with *size 0 when out of memory
  * or size is NULL). */
 TAMBLIN_EXPORT uint8_t* TAMBLIN_API tamblin_capture_region(int32_t x, int32_t y, int32_t width, int32_t height,
                                                            tamblin_hwnd window, int32_t has_window, size_t* size);
-/* 2.7: the colour of a screen point, or of a client point of window when client_coordinates is
+/* the colour of a screen point, or of a client point of window when client_coordinates is
  * non-zero; -1 when it cannot be read. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_get_screen_pixel(int32_t x, int32_t y, tamblin_hwnd window,
                                                             int32_t client_coordinates);
-/* 2.8: tamblin_capture_region (window always handed on, NULL in screen terms), then
+/* tamblin_capture_region (window always handed on, NULL in screen terms), then
  * tamblin_find_image in it. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_in_region(const uint8_t* small_image, size_t small_size,
                                                                 int32_t x, int32_t y, int32_t width,
                                                                 int32_t height, int32_t tolerance, int32_t start_x,
                                                                 int32_t start_y, tamblin_hwnd window, int32_t* ax,
                                                                 int32_t* ay);
-/* 2.9: tamblin_capture_region, then tamblin_find_colour in it. */
+/* tamblin_capture_region, then tamblin_find_colour in it. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_colour_in_region(int32_t colour, int32_t x, int32_t y, int32_t width,
                                                                  int32_t height, int32_t tolerance, int32_t start_x,
                                                                  int32_t start_y, tamblin_hwnd window, int32_t* ax,
                                                                  int32_t* ay);
-/* 2.6: restore 0 shows a hidden or minimised top-level window off-screen, where it can be
+/* restore 0 shows a hidden or minimised top-level window off-screen, where it can be
  * captured, and lists it; restore 1 puts a listed window back. 1 on success, else 0. Not for
  * several threads at once. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_prepare_window(tamblin_hwnd window, int32_t restore);
-/* 2.6: a window rendered with PrintWindow (at the display's depth), cut to a rectangle of its
+/* a window rendered with PrintWindow (at the display's depth), cut to a rectangle of its
  * client area, or of the whole window when window_coordinates is non-zero; width or height below
  * 1: the whole client area. Free with tamblin_free. Failure: NULL, *size 0. */
 TAMBLIN_EXPORT uint8_t* TAMBLIN_API tamblin_capture_window(tamblin_hwnd window, int32_t x, int32_t y, int32_t width,
                                                            int32_t height, int32_t window_coordinates, size_t* size);
-/* 2.7: pixel (x, y), counted from 1, of a fresh capture of window's client area; -1 on failure. */
+/* pixel (x, y), counted from 1, of a fresh capture of window's client area; -1 on failure. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_get_window_pixel(tamblin_hwnd window, int32_t x, int32_t y);
-/* 2.8: tamblin_capture_window in client terms, then tamblin_find_image in it. */
+/* tamblin_capture_window in client terms, then tamblin_find_image in it. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_in_window(tamblin_hwnd window, const uint8_t* small_image,
                                                                 size_t small_size, int32_t x, int32_t y,
                                                                 int32_t width, int32_t height, int32_t tolerance,
                                                                 int32_t start_x, int32_t start_y, int32_t* ax,
                                                                 int32_t* ay);
-/* 2.9: tamblin_capture_window in client terms, then tamblin_find_colour in it. */
+/* tamblin_capture_window in client terms, then tamblin_find_colour in it. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_colour_in_window(tamblin_hwnd window, int32_t colour, int32_t x,
                                                                  int32_t y, int32_t width, int32_t height,
                                                                  int32_t tolerance, int32_t start_x, int32_t start_y,
                                                                  int32_t* ax, int32_t* ay);
 #endif
 
-/* 2.7: info[0..4] = width, height, bits per pixel (24 or 32), length, bytes per pixel (3 or 4);
+/* info[0..4] = width, height, bits per pixel (24 or 32), length, bytes per pixel (3 or 4);
  * all 0 when the array holds no image. Nothing is written when info is NULL. */
 TAMBLIN_EXPORT void TAMBLIN_API tamblin_get_image_info(const uint8_t* image, size_t image_size, int32_t info[5]);
-/* 2.7: the colour of pixel (x, y), counted from 1 at the top-left, or -1. */
+/* the colour of pixel (x, y), counted from 1 at the top-left, or -1. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_get_image_pixel(const uint8_t* image, size_t image_size, int32_t x,
                                                            int32_t y);
-/* 2.8: where small's bottom row occurs in big (each byte within tolerance): the pixel of big under
+/* where small's bottom row occurs in big (each byte within tolerance): the pixel of big under
  * small's bottom-left pixel. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image(const uint8_t* big_image, size_t big_size,
                                                       const uint8_t* small_image, size_t small_size,
                                                       int32_t tolerance, int32_t start_x, int32_t start_y,
                                                       int32_t* ax, int32_t* ay);
-/* 2.9: the first pixel, bottom row first and each row left to right, whose red, green and blue
+/* the first pixel, bottom row first and each row left to right, whose red, green and blue
  * each lie within tolerance of colour's. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_colour(const uint8_t* image, size_t image_size, int32_t colour,
                                                        int32_t tolerance, int32_t start_x, int32_t start_y,

@@ -1,4 +1,4 @@
-// 2.3: the tolerant byte search.
+// The tolerant byte search.
 #include <tamblin/recognition.h>
 
 #include "recognition/c_api/boundary.hpp"

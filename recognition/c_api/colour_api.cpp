@@ -1,4 +1,4 @@
-// 2.2: colour arithmetic (the colour depth, which asks the display, is in screen_api_win32.cpp).
+// Colour arithmetic (the colour depth, which asks the display, is in screen_api_win32.cpp).
 #include <tamblin/recognition.h>
 
 #include "recognition/c_api/boundary.hpp"

@@ -1,4 +1,4 @@
-// 2.7-2.9 over bitmap images in memory: their figures, a pixel, the image and colour searches.
+// Over bitmap images in memory: their figures, a pixel, the image and colour searches.
 #include <tamblin/recognition.h>
 
 #include "recognition/c_api/boundary.hpp"

@@ -1,4 +1,4 @@
-// 2.1, 2.2, 2.5, 2.7-2.9 over the screen: drawing text, the colour depth, region captures, screen
+// Over the screen: drawing text, the colour depth, region captures, screen
 // pixels and the searches in a captured region.
 #include <tamblin/recognition.h>
 

@@ -1,4 +1,4 @@
-// 2.6-2.9 over one window: preparing it, capturing it, its pixels and the searches in it.
+// Over one window: preparing it, capturing it, its pixels and the searches in it.
 #include <tamblin/recognition.h>
 
 #include "recognition/c_api/boundary.hpp"
