@@ -24,27 +24,40 @@ typedef int32_t(WINAPI* PrepareWindow)(HWND, int32_t);
 #if defined(__i386__)
 /* Calls fn(a) or fn(a, b, c) as a __stdcall caller does and tells whether the callee took its
  * arguments off the stack: the stack pointer after the call equals the one before the pushes.
- * The saved pointer lives in esi and edi, which every convention preserves. */
+ * The saved pointer lives in esi, fn in ebx: registers every convention preserves. */
 static int32_t stdcall_balanced(void* fn, int arguments, int32_t a, int32_t b, int32_t c, int* balanced) {
   int32_t result;
   uint32_t before, after;
-  __asm__ volatile(
-      "movl %%esp, %%esi\n\t"
-      "cmpl $1, %[n]\n\t"
-      "je 1f\n\t"
-      "pushl %[c]\n\t"
-      "pushl %[b]\n\t"
-      "1:\n\t"
-      "pushl %[a]\n\t"
-      "call *%[fn]\n\t"
-      "movl %%esp, %%edi\n\t"
-      "movl %%esi, %%esp\n\t"
-      : "=a"(result), "=S"(before), "=D"(after)
-      : [fn] "r"(fn), [n] "m"(arguments), [a] "m"(a), [b] "m"(b), [c] "m"(c)
-      : "ecx", "edx", "memory", "cc");
+  if (arguments == 1) {
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"
+        "pushl %%ecx\n\t"
+        "call *%%ebx\n\t"
+        "movl %%esp, %%edi\n\t"
+        "movl %%esi, %%esp\n\t"
+        : "=a"(result), "=&S"(before), "=&D"(after), "+c"(a), "+d"(b)
+        : "b"(fn)
+        : "memory", "cc");
+  } else {
+    __asm__ volatile(
+        "movl %%esp, %%esi\n\t"
+        "pushl %%eax\n\t"
+        "pushl %%edx\n\t"
+        "pushl %%ecx\n\t"
+        "call *%%ebx\n\t"
+        "movl %%esp, %%edi\n\t"
+        "movl %%esi, %%esp\n\t"
+        : "=a"(result), "=&S"(before), "=&D"(after), "+c"(a), "+d"(b)
+        : "0"(c), "b"(fn)
+        : "memory", "cc");
+  }
   *balanced = before == after;
   return result;
 }
+
+/* The check's own yardsticks: a callee that leaves its argument on the stack, and one that does not. */
+static int32_t __cdecl cdecl_identity(int32_t value) { return value; }
+static int32_t __stdcall stdcall_identity(int32_t value) { return value; }
 #endif
 
 static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
@@ -71,6 +84,10 @@ int main(int argc, char** argv) {
   CHECK(difference(0x0A0305, 0, 0) == 5, "tamblin_colour_difference");
 #if defined(__i386__)
   int balanced = 0;
+  CHECK(stdcall_balanced((void*)cdecl_identity, 1, 7, 0, 0, &balanced) == 7 && !balanced,
+        "the stack check misses a __cdecl callee");
+  CHECK(stdcall_balanced((void*)stdcall_identity, 1, 7, 0, 0, &balanced) == 7 && balanced,
+        "the stack check refuses a __stdcall callee");
   CHECK(stdcall_balanced((void*)to_grey, 1, 0x0000FF, 0, 0, &balanced) == 0x555555 && balanced,
         "tamblin_to_grey through a __stdcall caller: stack %s", balanced ? "balanced" : "not balanced");
   CHECK(stdcall_balanced((void*)difference, 3, 0x000000, 0x0A0305, 4, &balanced) == 18 && balanced,
