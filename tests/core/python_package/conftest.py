@@ -27,8 +27,10 @@ class ClassAnswers:
         return str(path)
 
     def ask(self, commands: List[str]) -> List[str]:
+        # Under the sanitizers the interpreter has their runtime preloaded; the program has its own.
+        environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
         result = subprocess.run([self.program], input="\n".join(commands) + "\n", capture_output=True, text=True,
-                                check=True)
+                                check=True, env=environment)
         answers = result.stdout.splitlines()
         assert len(answers) == len(commands)
         return answers
