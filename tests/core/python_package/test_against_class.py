@@ -125,3 +125,18 @@ def test_find_all_walks(class_answers: ClassAnswers, rng: random.Random, bpp: in
     assert len(every) == sum(tamblin.image_pixel(big, x, y) == colour for x in range(1, 14) for y in range(1, 10))
     assert tamblin.find_all_colours(big, colour, tolerance=1, limit=2) == every[:2]
     assert tamblin.find_all_colours(big, colour, tolerance=1, start=every[1]) == every[2:]
+
+
+def test_searches_from_several_threads_at_once(rng: random.Random) -> None:
+    # ctypes lets go of the interpreter lock during each call: the searches really overlap.
+    from concurrent.futures import ThreadPoolExecutor
+
+    cases = list(image_cases(rng))
+
+    def answers(_: int) -> list:
+        return [(tamblin.find_image(big, small, 8), tamblin.find_colour(big, 0x808080, 40),
+                 tamblin.find_bytes(big, small[58:70], 0, 3)) for big, small in cases]
+
+    alone = answers(0)
+    with ThreadPoolExecutor(max_workers=4) as pool:
+        assert all(result == alone for result in pool.map(answers, range(8)))
