@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "owners/gdi.hpp"
 #include "recognition/win32/bitmap_assembly_win32.hpp"
-#include "recognition/win32/gdi.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
 namespace tamblin {

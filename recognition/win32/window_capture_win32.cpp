@@ -3,8 +3,8 @@
 #include <limits>
 #include <optional>
 
+#include "owners/gdi.hpp"
 #include "recognition/win32/bitmap_assembly_win32.hpp"
-#include "recognition/win32/gdi.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
 namespace tamblin {
