@@ -179,6 +179,32 @@ TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_colour(const uint8_t* image, siz
                                                        int32_t tolerance, int32_t start_x, int32_t start_y,
                                                        int32_t* ax, int32_t* ay);
 
+/* An extension beside the class's searches: the whole-image search. Every pixel of small is
+ * compared (not only its bottom row), only the three colour bytes of each pixel (3 or 4 bytes per
+ * pixel on either side), each within tolerance (0 or below: exactly); with has_transparent, small's
+ * pixels of exactly colour transparent take no part. Candidates in the class's order (bottom row
+ * first, each row left to right) after (start_x, start_y) when both are at least 1; the answer is
+ * the pixel of big under small's bottom-left pixel, as tamblin_find_image's. May be called from
+ * several threads at once. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_whole(const uint8_t* big_image, size_t big_size,
+                                                            const uint8_t* small_image, size_t small_size,
+                                                            int32_t tolerance, int32_t transparent,
+                                                            int32_t has_transparent, int32_t start_x, int32_t start_y,
+                                                            int32_t* ax, int32_t* ay);
+#if TAMBLIN_HAS_SCREEN
+/* tamblin_capture_region (window always handed on, NULL in screen terms), then
+ * tamblin_find_image_whole in it. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_whole_in_region(
+    const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width, int32_t height,
+    int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t start_x, int32_t start_y,
+    tamblin_hwnd window, int32_t* ax, int32_t* ay);
+/* tamblin_capture_window in client terms, then tamblin_find_image_whole in it. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_whole_in_window(
+    tamblin_hwnd window, const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width,
+    int32_t height, int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t start_x,
+    int32_t start_y, int32_t* ax, int32_t* ay);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -51,6 +51,18 @@ SIGNATURES: dict[str, tuple[object, list[object]]] = {
     "tamblin_get_image_pixel": (_i32, [_bytes, c_size_t, _i32, _i32]),
     "tamblin_find_image": (_i32, [_bytes, c_size_t, _bytes, c_size_t, _i32, _i32, _i32, _p_i32, _p_i32]),
     "tamblin_find_colour": (_i32, [_bytes, c_size_t, _i32, _i32, _i32, _i32, _p_i32, _p_i32]),
+    "tamblin_find_image_whole": (
+        _i32,
+        [_bytes, c_size_t, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _p_i32, _p_i32],
+    ),
+    "tamblin_find_image_whole_in_region": (
+        _i32,
+        [_bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _window, _p_i32, _p_i32],
+    ),
+    "tamblin_find_image_whole_in_window": (
+        _i32,
+        [_window, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _p_i32, _p_i32],
+    ),
 }
 
 #: The functions that need a screen: present in the Windows DLL only.
@@ -67,6 +79,8 @@ SCREEN_FUNCTIONS = frozenset(
         "tamblin_get_window_pixel",
         "tamblin_find_image_in_window",
         "tamblin_find_colour_in_window",
+        "tamblin_find_image_whole_in_region",
+        "tamblin_find_image_whole_in_window",
     }
 )
 

@@ -15,6 +15,7 @@ from typing import Any, NamedTuple, Union
 from . import _arguments as _a
 from ._arguments import BytesLike
 from ._library import native as _native
+from .png import SIGNATURE, png_to_image
 
 PREFIX_SIZE = 58
 """Bytes before the pixel block: the file header and the info block."""
@@ -81,10 +82,14 @@ def from_pixels(width: int, height: int, block: BytesLike, bits_per_pixel: int =
 
 def load_image(path: Union[str, "os.PathLike[str]"]) -> bytes:
     """Reads a bitmap image from a file: the class's own layout as it is, or a standard BMP (24 or
-    32 bits, uncompressed, bottom-up or top-down) converted to it, as ``recognise`` does. Raises
-    ValueError for anything else (other depths, compression, a cut-short file)."""
+    32 bits, uncompressed, bottom-up or top-down) or a PNG converted to it, as ``recognise`` does.
+    A PNG with pixels of alpha 0 comes back as a :class:`tamblin.png.Image` whose ``transparent``
+    names the colour they were given: ``find_image(..., whole=True)`` leaves them out. Raises
+    ValueError for anything else (other depths, compression, a cut-short file, lying sizes)."""
     with open(path, "rb") as file:
         data = file.read()
+    if data[:8] == SIGNATURE:
+        return png_to_image(data, str(path))
     return bmp_to_image(data, str(path))
 
 

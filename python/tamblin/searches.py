@@ -35,14 +35,48 @@ def find_bytes(haystack: BytesLike, needle: BytesLike, start: int = 0, tolerance
                                                _a.int32(tolerance, "tolerance"))
 
 
-def find_image(big: BytesLike, small: BytesLike, tolerance: int = 0, start: Optional[Point] = None) -> Optional[Point]:
+def _transparent_of(small: BytesLike, transparent: Optional[int]) -> Optional[int]:
+    # A PNG read by load_image names the colour its pixels of alpha 0 were given.
+    if transparent is None:
+        transparent = getattr(small, "transparent", None)
+    return None if transparent is None else _a.colour(transparent)
+
+
+def _whole_search(big: BytesLike, small: BytesLike, tolerance: int, transparent: Optional[int]):
+    big_data, big_size = _a.buffer(big, "big")
+    small_data, small_size = _a.buffer(small, "small")
+    tol = _a.int32(tolerance, "tolerance")
+    colour = _transparent_of(small, transparent)
+    x, y = ctypes.c_int32(), ctypes.c_int32()
+
+    def search(point: Optional[Point]) -> Optional[Point]:
+        sx, sy = _a.start_point(point)
+        found = _native.tamblin_find_image_whole(big_data, big_size, small_data, small_size, tol,
+                                                 0 if colour is None else colour, 0 if colour is None else 1, sx, sy,
+                                                 ctypes.byref(x), ctypes.byref(y))
+        return _answer(found, x, y)
+
+    return search
+
+
+def find_image(big: BytesLike, small: BytesLike, tolerance: int = 0, start: Optional[Point] = None,
+               whole: bool = False, transparent: Optional[int] = None) -> Optional[Point]:
     """Where ``small`` lies in ``big``: the pixel (x, y) of ``big`` under ``small``'s bottom-left
     pixel, or None.
 
     As the class does, only ``small``'s bottom row is looked for, exactly when ``tolerance`` is 0,
     else with every byte within ``tolerance``; the first hit in stored order wins (the lowest row,
     then the leftmost place). ``start``, an earlier answer, resumes the search after that pixel.
+
+    ``whole=True``: the whole-image search, an extension beside the class's: every pixel of
+    ``small`` is compared (its colour bytes only, so either image may have 3 or 4 bytes per pixel),
+    each byte within ``tolerance``; ``small``'s pixels of colour ``transparent`` (0x00BBGGRR) take
+    no part (a PNG read by :func:`load_image` brings the colour of its transparent pixels along).
     """
+    if whole:
+        return _whole_search(big, small, tolerance, transparent)(start)
+    if transparent is not None:
+        raise ValueError("transparent needs whole=True")
     big_data, big_size = _a.buffer(big, "big")
     small_data, small_size = _a.buffer(small, "small")
     sx, sy = _a.start_point(start)
@@ -79,9 +113,15 @@ def _walk(search, start: Optional[Point], limit: Optional[int]) -> List[Point]:
 
 
 def find_all_images(big: BytesLike, small: BytesLike, tolerance: int = 0, start: Optional[Point] = None,
-                    limit: Optional[int] = None) -> List[Point]:
+                    limit: Optional[int] = None, whole: bool = False,
+                    transparent: Optional[int] = None) -> List[Point]:
     """Every answer of :func:`find_image` in search order, each found from the one before (as
-    ``recognise find-image --all`` does); at most ``limit`` of them when it is given."""
+    ``recognise find-image --all`` does); at most ``limit`` of them when it is given. ``whole`` and
+    ``transparent`` as for :func:`find_image`."""
+    if whole:
+        return _walk(_whole_search(big, small, tolerance, transparent), start, limit)
+    if transparent is not None:
+        raise ValueError("transparent needs whole=True")
     big_data, big_size = _a.buffer(big, "big")
     small_data, small_size = _a.buffer(small, "small")
     tol = _a.int32(tolerance, "tolerance")

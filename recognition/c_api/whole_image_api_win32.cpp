@@ -1,0 +1,53 @@
+// The whole-image search in a fresh capture of the screen or of a window.
+#include <tamblin/recognition.h>
+
+#include <optional>
+
+#include "recognition/c_api/boundary.hpp"
+#include "recognition/c_api/operations.hpp"
+#include "recognition/core/whole_image_search.hpp"
+
+using namespace tamblin::c_api;
+using tamblin::ByteArray;
+using tamblin::ImagePoint;
+using tamblin::kNotFound;
+
+namespace {
+
+std::optional<tamblin::Colour> transparentOf(int32_t transparent, int32_t has_transparent) {
+  return has_transparent != 0 ? std::optional<tamblin::Colour>(transparent) : std::nullopt;
+}
+
+}  // namespace
+
+extern "C" {
+
+int32_t TAMBLIN_API tamblin_find_image_whole_in_region(const uint8_t* small_image, size_t small_size, int32_t x,
+                                                       int32_t y, int32_t width, int32_t height, int32_t tolerance,
+                                                       int32_t transparent, int32_t has_transparent, int32_t start_x,
+                                                       int32_t start_y, HWND window, int32_t* ax, int32_t* ay) {
+  return searchAnswer(ax, ay, [&] {
+    const auto small = viewOf(small_image, small_size);
+    if (!small) return kNotFound;
+    // The window is always handed on, as the class's find-in-region searches do.
+    const ByteArray capture = operations().captureRegion(x, y, width, height, std::optional<HWND>(window));
+    return tamblin::findImageWhole(capture, *small, tolerance, transparentOf(transparent, has_transparent),
+                                   ImagePoint{start_x, start_y});
+  });
+}
+
+int32_t TAMBLIN_API tamblin_find_image_whole_in_window(HWND window, const uint8_t* small_image, size_t small_size,
+                                                       int32_t x, int32_t y, int32_t width, int32_t height,
+                                                       int32_t tolerance, int32_t transparent,
+                                                       int32_t has_transparent, int32_t start_x, int32_t start_y,
+                                                       int32_t* ax, int32_t* ay) {
+  return searchAnswer(ax, ay, [&] {
+    const auto small = viewOf(small_image, small_size);
+    if (!small) return kNotFound;
+    const ByteArray capture = operations().captureWindow(window, x, y, width, height);
+    return tamblin::findImageWhole(capture, *small, tolerance, transparentOf(transparent, has_transparent),
+                                   ImagePoint{start_x, start_y});
+  });
+}
+
+}  // extern "C"
