@@ -115,6 +115,13 @@ static void portable_functions(void) {
       ref_find_image(big, big_size, small, small_size, tolerance, sx, sy, &ex, &ey);
       check(x == ex && y == ey && found == (ex != -1), "find_image(image %d, tolerance %d, from %d %d): %d %d, class %d %d",
             i, tolerance, sx, sy, x, y, ex, ey);
+      const int32_t transparent = ref_image_pixel(small, small_size, 1, 1), has_transparent = below(2);
+      const int32_t whole_found = tamblin_find_image_whole(big, big_size, small, small_size, tolerance, transparent,
+                                                           has_transparent, sx, sy, &x, &y);
+      ref_find_image_whole(big, big_size, small, small_size, tolerance, transparent, has_transparent, sx, sy, &ex, &ey);
+      check(x == ex && y == ey && whole_found == (ex != -1),
+            "find_image_whole(image %d, tolerance %d, from %d %d): %d %d, reference %d %d", i, tolerance, sx, sy, x, y,
+            ex, ey);
       const int32_t colour = ref_image_pixel(big, big_size, 1 + below(width), 1 + below(height));
       const int32_t colour_found = tamblin_find_colour(big, big_size, colour, tolerance, sx, sy, &x, &y);
       ref_find_colour(big, big_size, colour, tolerance, sx, sy, &ex, &ey);
@@ -286,6 +293,12 @@ static void screen_functions(void) {
   check(found == 1 && x == 31 && y == 24, "find_image_in_window: %d (%d, %d)", found, x, y);
   found = tamblin_find_image_in_region(NULL, 10, left, top, w, h, 0, 0, 0, NULL, &x, &y);
   check(found == 0 && x == -1, "find_image_in_region(NULL, 10)");
+  found = tamblin_find_image_whole_in_window(shown, image, size, 0, 0, 0, 0, 0, 0, 0, 0, 0, &x, &y);
+  check(found == 1 && x == 31 && y == 24, "find_image_whole_in_window: %d (%d, %d)", found, x, y);
+  found = tamblin_find_image_whole_in_region(image, size, left, top, w, h, 0, 0x123456, 1, 0, 0, NULL, &x, &y);
+  check(found == 1 && x == 31 && y == 24, "find_image_whole_in_region: %d (%d, %d)", found, x, y);
+  found = tamblin_find_image_whole_in_region(image, size, left, top, w, h, 0, 0, 0, 31, 24, NULL, &x, &y);
+  check(found == 0 && x == -1 && y == -1, "find_image_whole_in_region after its only place");
   tamblin_free(image);
   found = tamblin_find_colour_in_region(0x0000FF, left, top, w, h, 0, 0, 0, NULL, &x, &y);
   check(found == 1 && x == 21 && y == 16, "find_colour_in_region: %d (%d, %d)", found, x, y);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "recognition/core/whole_image_search.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
 namespace {
@@ -47,6 +48,15 @@ int32_t ref_image_pixel(const uint8_t* image, size_t size, int32_t x, int32_t y)
 void ref_find_image(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t tolerance, int32_t sx,
                     int32_t sy, int32_t* x, int32_t* y) {
   const tamblin::ImagePoint point = recognition.findImage({big, bn}, {small, sn}, tolerance, {sx, sy});
+  *x = point.x;
+  *y = point.y;
+}
+
+void ref_find_image_whole(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t tolerance,
+                          int32_t transparent, int32_t has_transparent, int32_t sx, int32_t sy, int32_t* x, int32_t* y) {
+  // The plain reference of the whole-image search.
+  const tamblin::ImagePoint point = tamblin::findImageWholeReference(
+      {big, bn}, {small, sn}, tolerance, has_transparent ? std::optional<int32_t>(transparent) : std::nullopt, {sx, sy});
   *x = point.x;
   *y = point.y;
 }

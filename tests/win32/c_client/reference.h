@@ -14,6 +14,8 @@ void ref_image_info(const uint8_t* image, size_t size, int32_t info[5]);
 int32_t ref_image_pixel(const uint8_t* image, size_t size, int32_t x, int32_t y);
 void ref_find_image(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t tolerance, int32_t sx,
                     int32_t sy, int32_t* x, int32_t* y);
+void ref_find_image_whole(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t tolerance,
+                          int32_t transparent, int32_t has_transparent, int32_t sx, int32_t sy, int32_t* x, int32_t* y);
 void ref_find_colour(const uint8_t* image, size_t size, int32_t colour, int32_t tolerance, int32_t sx, int32_t sy,
                      int32_t* x, int32_t* y);
 int32_t ref_colour_depth(void);
