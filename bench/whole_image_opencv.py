@@ -6,7 +6,7 @@
 X, Y: the needle's top-left pixel counted from 1. For each argument prints
 "time SCREEN X Y W H SECONDS", SECONDS the fastest of several runs of matchTemplate with
 TM_SQDIFF (the method behind pyautogui's search with a confidence) and minMaxLoc, the best
-place. Prints one line and exits 0 when cv2 (Debian's python3-opencv) is missing.
+place, in CPU time of the process (all of OpenCV's threads), as the benchmark measures its own. Prints one line and exits 0 when cv2 (Debian's python3-opencv) is missing.
 """
 import sys
 import time
@@ -29,10 +29,10 @@ def main():
         needle = screen[y - 1:y - 1 + h, x - 1:x - 1 + w].copy()
         best = None
         for _ in range(5):
-            start = time.perf_counter()
+            start = time.process_time()
             result = cv2.matchTemplate(screen, needle, cv2.TM_SQDIFF)
             _, _, where, _ = cv2.minMaxLoc(result)
-            elapsed = time.perf_counter() - start
+            elapsed = time.process_time() - start
             best = elapsed if best is None else min(best, elapsed)
         # minMaxLoc's (column, row) from 0 at the top-left: the cut itself is the best place.
         if (where[0] + 1, where[1] + 1) != (x, y):
