@@ -96,6 +96,8 @@ def test_png_needle_with_alpha(tmp_path: Path) -> None:
 def test_png_reads_as_recognise_does(tmp_path: Path) -> None:
     # The build tree of class_answers (tests/core/python_package) holds the tool too.
     recognise = Path(os.environ["TAMBLIN_CLASS_ANSWERS"]).parents[3] / "tools" / "recognise"
+    # Under the sanitizers the interpreter has their runtime preloaded; the tool has its own.
+    environment = {k: v for k, v in os.environ.items() if k != "LD_PRELOAD"}
     files = {
         "rgb16.png": png([[(65535, 0, 4000), (1, 2, 3)], [(300, 60000, 0), (9, 9, 9)]], 16, 2),
         "palette4.png": png([[(0,), (1,), (2,)], [(2,), (1,), (0,)]], 4, 3, palette=[(1, 2, 3), (4, 5, 6), (7, 8, 9)]),
@@ -110,7 +112,7 @@ def test_png_reads_as_recognise_does(tmp_path: Path) -> None:
         for x in range(1, width + 1):
             for y in range(1, height + 1):
                 shown = subprocess.run([str(recognise), "pixel", str(path), str(x), str(y)], capture_output=True,
-                                       text=True).stdout.strip()
+                                       text=True, env=environment).stdout.strip()
                 assert tamblin.image_pixel(image, x, y) == int(shown, 16), (name, x, y)
 
 
