@@ -68,6 +68,17 @@ struct Plan {
   std::int64_t reach = 0;  // beyond the largest offset of all of them, the last byte they read + 1
 };
 
+inline bool isTransparentPixel(const Plan& p, const std::uint8_t* pixel) {
+  return p.hasTransparent && pixel[0] == p.transparent[0] && pixel[1] == p.transparent[1] &&
+         pixel[2] == p.transparent[2];
+}
+
+// The small image's pixel (dx, dy) (dy a stored row, 0 its bottom one) as a probe.
+Probe probeAt(const Plan& plan, std::int64_t dx, std::int64_t dy);
+// The prefilter and the probes, chosen on samples of the big image (probe_choice.cpp); the plan
+// is complete but for them.
+void chooseProbes(Plan& plan);
+
 // Whether every compared small pixel lies within tolerance of the big pixel under it at candidate
 // (rb, cx), with every bounds check: the portable verifier the kernels fall back on.
 bool matchesAt(const Plan& plan, std::int64_t rb, std::int64_t cx);
