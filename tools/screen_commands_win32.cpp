@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <string>
 
+#include "recognition/core/bitmap_layout.hpp"
 #include "recognition/win32/recognition_object.hpp"
 #include "tools/cli.hpp"
 #include "tools/screen_commands.hpp"
@@ -54,7 +55,7 @@ HWND parseWindow(std::string_view text) {
 // prefix) still goes to OUT, and counts as nothing found.
 int writeCapture(const std::string& path, const ByteArray& image) {
   cli::writeFile(path, image);
-  return cli::printNumber(static_cast<std::int64_t>(image.size()), image.size() > 58);
+  return cli::printNumber(static_cast<std::int64_t>(image.size()), image.size() > kPrefixSize);
 }
 
 int colourDepth(std::span<char*> args) {

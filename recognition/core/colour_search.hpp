@@ -11,11 +11,17 @@
 // Answer: that pixel, or (-1, -1) when there is none or the array holds no image.
 #include <cstdint>
 
+#include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/types.hpp"
 
 namespace tamblin {
 
 ImagePoint findColour(ByteView image, Colour colour, std::int32_t tolerance = 0, ImagePoint start = {});
+// The plain scan every kernel must match.
 ImagePoint findColourReference(ByteView image, Colour colour, std::int32_t tolerance = 0, ImagePoint start = {});
+// With the kernel named (tests and benchmarks); Scalar, or a kernel this CPU cannot run, gives the
+// reference.
+ImagePoint findColourWith(kernels::Kernel kernel, ByteView image, Colour colour, std::int32_t tolerance,
+                          ImagePoint start);
 
 }  // namespace tamblin

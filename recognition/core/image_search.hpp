@@ -13,12 +13,18 @@
 // there is no hit or either array holds no image (or the small one lacks its bottom row's bytes).
 #include <cstdint>
 
+#include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/types.hpp"
 
 namespace tamblin {
 
 ImagePoint findImage(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0, ImagePoint start = {});
+// The plain scan every kernel must match.
 ImagePoint findImageReference(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
                               ImagePoint start = {});
+// With the kernel named (tests and benchmarks); Scalar, or a kernel this CPU cannot run, gives the
+// reference.
+ImagePoint findImageWith(kernels::Kernel kernel, ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
+                         ImagePoint start);
 
 }  // namespace tamblin
