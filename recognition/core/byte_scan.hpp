@@ -21,7 +21,7 @@ class ByteScan {
   std::int64_t next(std::int64_t from);
 
  private:
-  static constexpr std::size_t kInline = 64;  // needles up to this long need no allocation
+  static constexpr std::size_t kInline = 256;  // needles up to this long need no allocation
 
   const kernels::KernelTable& table_;
   ByteView haystack_, needle_;

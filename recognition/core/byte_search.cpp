@@ -1,5 +1,6 @@
 #include "recognition/core/byte_search.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -72,11 +73,15 @@ std::int64_t ByteScan::next(std::int64_t from) {
       ranges_.resize(2 * length);
       ranges = ranges_.data();
     }
+    // In bytes throughout (tolerance <= 254 here), which the compiler turns into vector code.
+    const auto t = static_cast<std::uint8_t>(tolerance_);
+    const auto headroom = static_cast<std::uint8_t>(255 - t);
+    const std::uint8_t* needle = needle_.data();
     for (std::size_t k = 0; k < length; ++k) {
-      const int value = needle_[k];
-      const int low = value > tolerance_ ? value - tolerance_ : 0;
-      const int high = value + tolerance_ < 255 ? value + tolerance_ : 255;
-      ranges[k] = static_cast<std::uint8_t>(low);
+      const std::uint8_t value = needle[k];
+      const auto low = static_cast<std::uint8_t>(value - std::min(value, t));
+      const auto high = static_cast<std::uint8_t>(std::min(value, headroom) + t);
+      ranges[k] = low;
       ranges[length + k] = static_cast<std::uint8_t>(high - low);
     }
     job_.hay = haystack_.data();
@@ -89,7 +94,7 @@ std::int64_t ByteScan::next(std::int64_t from) {
     // A match in the first few candidates is found before the probes are planned, which costs
     // about as much as comparing a few hundred candidates in full.
     constexpr std::int64_t kNear = 256;
-    job_.probes = kernels::endProbes(length);
+    kernels::setEndProbes(job_.probes, length);
     const std::size_t near = table_.findBytesNear(job_, kNear);
     if (near != kernels::kNoMatch) return toOffset(near);
     if (from > h - n - kNear) return -1;

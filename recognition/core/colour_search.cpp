@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "recognition/core/bitmap_image.hpp"
@@ -82,18 +83,25 @@ ImagePoint findColourWith(kernels::Kernel kernel, ByteView image, Colour colour,
   job.bytesPerPixel = static_cast<std::size_t>(figures->bytesPerPixel);
   job.from = static_cast<std::size_t>(from);
   job.exact = allowed == 0;
-  // Blue, green, red (and for four bytes any fourth byte), repeated pixel after pixel.
-  std::uint8_t low[4] = {0, 0, 0, 0}, span[4] = {0, 0, 0, 255};
+  // Blue, green, red (and for four bytes any fourth byte), repeated pixel after pixel: twelve
+  // bytes hold whole pixels of either size.
   const std::int32_t components[3] = {blueOf(colour), greenOf(colour), redOf(colour)};
+  std::uint8_t low[4] = {0, 0, 0, 0}, span[4] = {0, 0, 0, 255};
   for (int c = 0; c < 3; ++c) {
     const std::int32_t lowest = components[c] > allowed ? components[c] - allowed : 0;
     const std::int32_t highest = components[c] + allowed < 255 ? components[c] + allowed : 255;
     low[c] = static_cast<std::uint8_t>(lowest);
     span[c] = static_cast<std::uint8_t>(highest - lowest);
   }
-  for (std::size_t i = 0; i < kernels::PixelScanJob::kPatternLength; ++i) {
-    job.low[i] = low[i % job.bytesPerPixel];
-    job.span[i] = span[i % job.bytesPerPixel];
+  std::uint8_t lowUnit[12], spanUnit[12];
+  for (std::size_t i = 0; i < 12; ++i) {
+    lowUnit[i] = low[job.bytesPerPixel == 4 ? i % 4 : i % 3];
+    spanUnit[i] = span[job.bytesPerPixel == 4 ? i % 4 : i % 3];
+  }
+  static_assert(kernels::PixelScanJob::kPatternLength % 12 == 0);
+  for (std::size_t i = 0; i < kernels::PixelScanJob::kPatternLength; i += 12) {
+    std::memcpy(job.low + i, lowUnit, 12);
+    std::memcpy(job.span + i, spanUnit, 12);
   }
   const std::size_t hit = table->findPixel(job);
   return hit == kernels::kNoMatch ? kNotFound : figures->pointAt(static_cast<std::int64_t>(hit));

@@ -64,7 +64,7 @@ struct ByteSearchJob {
 // bytes (blue, green, red) lie in their ranges. Result: its offset, or kNoMatch.
 // width x bytesPerPixel <= stride; bytesPerPixel 3, or 4 with stride = 4 x width (no padding).
 struct PixelScanJob {
-  static constexpr std::size_t kPatternLength = 64 + 4;  // the widest vector, and a pixel more
+  static constexpr std::size_t kPatternLength = 72;  // the widest vector and more, in whole 12 bytes
   const std::uint8_t* block = nullptr;
   std::size_t length = 0;
   std::size_t stride = 0;
@@ -74,9 +74,9 @@ struct PixelScanJob {
   std::size_t from = 0;
   bool exact = false;  // every span is 0
   // The ranges of blue, green and red, repeated pixel after pixel (the fourth byte of 4-byte pixels
-  // has low 0 and span 255: any byte).
-  std::uint8_t low[kPatternLength] = {};
-  std::uint8_t span[kPatternLength] = {};
+  // has low 0 and span 255: any byte). Filled by the caller.
+  std::uint8_t low[kPatternLength];
+  std::uint8_t span[kPatternLength];
 };
 
 struct KernelTable {

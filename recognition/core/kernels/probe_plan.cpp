@@ -157,11 +157,10 @@ ProbePlan planProbes(const ByteSearchJob& job, PassMaskFunction passMask) {
   return plan;
 }
 
-ProbePlan endProbes(std::size_t needleLength) {
-  ProbePlan plan;
+void setEndProbes(ProbePlan& plan, std::size_t needleLength) {
   plan.count = plan.firstLevel = needleLength <= 1 ? 1 : 2;
+  plan.offset[0] = 0;
   plan.offset[1] = needleLength - 1;
-  return plan;
 }
 
 void relearnProbes(ByteSearchJob& job, bool crowdedFirstLevel) {
@@ -172,11 +171,19 @@ void relearnProbes(ByteSearchJob& job, bool crowdedFirstLevel) {
   std::array<std::size_t, kLooked> looked;
   const std::size_t count = spreadPositions(job.needleLength, kLooked, looked);
   std::array<std::uint64_t, kLooked> rejected{};  // bit c: kept candidate c fails at that position
+  // Without branches: a kept candidate fails about half the positions, unpredictably.
   for (int c = 0; c < keptCount; ++c) {
     const std::uint8_t* at = job.hay + kept[c];
-    for (std::size_t i = 0; i < count; ++i) {
-      const std::size_t k = looked[i];
-      if (!inRange(at[k], job.low[k], job.span[k])) rejected[i] |= std::uint64_t{1} << c;
+    if (count == job.needleLength) {
+      for (std::size_t k = 0; k < count; ++k) {
+        const bool fails = static_cast<std::uint8_t>(at[k] - job.low[k]) > job.span[k];
+        rejected[k] |= static_cast<std::uint64_t>(fails) << c;
+      }
+    } else {
+      for (std::size_t i = 0; i < count; ++i) {
+        const std::size_t k = looked[i];
+        rejected[i] |= static_cast<std::uint64_t>(!inRange(at[k], job.low[k], job.span[k])) << c;
+      }
     }
   }
   auto isFirstLevel = [&](std::size_t k) {
@@ -185,21 +192,29 @@ void relearnProbes(ByteSearchJob& job, bool crowdedFirstLevel) {
     }
     return false;
   };
-  std::uint64_t alive = keptCount == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << keptCount) - 1;
+  // Each kept candidate is to be rejected twice, where the slots allow: look-alike areas fail in
+  // many different places, and probes that each catch one sample would let the next ones through.
+  const std::uint64_t all = keptCount == 64 ? ~std::uint64_t{0} : (std::uint64_t{1} << keptCount) - 1;
+  std::uint64_t rejectedOnce = 0, rejectedTwice = 0;
+  std::array<bool, kLooked> taken{};
   plan.count = plan.firstLevel;
-  while (plan.count < ProbePlan::kMaxProbes && alive != 0) {
+  while (plan.count < ProbePlan::kMaxProbes && rejectedTwice != all) {
     std::size_t best = 0;
-    int bestRejects = 0;
+    int bestScore = 0;
     for (std::size_t i = 0; i < count; ++i) {
-      const int rejects = std::popcount(rejected[i] & alive);
-      if (rejects > bestRejects && !isFirstLevel(looked[i])) {
+      if (taken[i]) continue;
+      // Candidates not yet rejected count double.
+      const int score = 2 * std::popcount(rejected[i] & ~rejectedOnce) + std::popcount(rejected[i] & rejectedOnce & ~rejectedTwice);
+      if (score > bestScore && !isFirstLevel(looked[i])) {
         best = i;
-        bestRejects = rejects;
+        bestScore = score;
       }
     }
-    if (bestRejects == 0) break;
+    if (bestScore == 0) break;
+    taken[best] = true;
     plan.offset[plan.count++] = looked[best];
-    alive &= ~rejected[best];
+    rejectedTwice |= rejectedOnce & rejected[best];
+    rejectedOnce |= rejected[best];
     if (crowdedFirstLevel && plan.count == plan.firstLevel + 1 && plan.firstLevel < ProbePlan::kMaxFirstLevel) {
       ++plan.firstLevel;
     }

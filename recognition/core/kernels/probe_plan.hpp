@@ -18,7 +18,7 @@ ProbePlan planProbes(const ByteSearchJob& job, PassMaskFunction passMask);
 
 // The probes that decide a search of the first `count` candidates alone: the needle's first and
 // last bytes (for findBytesNear, before anything is planned).
-ProbePlan endProbes(std::size_t needleLength);
+void setEndProbes(ProbePlan& plan, std::size_t needleLength);
 
 // Chooses job.probes' second level anew from the candidates kept in job.learning, which all passed
 // its first level: one by one the needle position that rejects most of those still standing, until

@@ -134,12 +134,16 @@ inline bool firstLevelCrowded(const Learning& learning, std::size_t at) {
   return learning.judged * kW * 8 > at - learning.since;
 }
 
-// Whether the probes are worth choosing again at candidate p: more than one wasted comparison per
-// 1024 candidates, or (while the first level has room) more than one vector in eight passing it.
+// Whether the probes are worth choosing again at candidate p: at least 128 wasted comparisons (a
+// choice costs about as much) and more than one per 256 candidates since the probes were chosen;
+// or, while the first level has room, more than one vector in eight passing it. (On a photo's dark
+// areas, where look-alikes fail in many different places, choosing more often was measured to
+// cost more than the comparisons it saved.)
 inline bool worthRelearning(const Learning& learning, const ProbePlan& plan, std::size_t p) {
   constexpr int kMostRelearnt = 16;  // then the probes stay as they are, whatever happens
+  constexpr std::size_t kFewestFailures = 128;
   if (learning.relearnt >= kMostRelearnt || learning.noted < Learning::kKept / 2) return false;
-  if (learning.failures >= 32 && learning.failures * 1024 > p - learning.since) return true;
+  if (learning.failures >= kFewestFailures && learning.failures * 256 > p - learning.since) return true;
   return plan.firstLevel < ProbePlan::kMaxFirstLevel && learning.judged >= 64 && firstLevelCrowded(learning, p);
 }
 
@@ -154,23 +158,7 @@ class ByteScanner {
  public:
   // Candidates from .. last of the job with its probes; learning (may be null) takes note.
   ByteScanner(const ByteSearchJob& job, std::size_t from, std::size_t last, Learning* learning)
-      : job_(job), plan_(job.probes), from_(from), last_(last), learning_(learning) {
-    // Crowded candidates are compared in a stride through the needle: neighbouring bytes of a
-    // picture agree or disagree together, bytes far apart less so. The stride shares no factor
-    // with n, so every byte comes once.
-    const std::size_t n = job.needleLength;
-    stride_ = n / 5 | 1;
-    for (;;) {
-      std::size_t a = stride_, b = n;
-      while (b != 0) {
-        const std::size_t r = a % b;
-        a = b;
-        b = r;
-      }
-      if (a == 1) break;
-      stride_ += 2;
-    }
-  }
+      : job_(job), plan_(job.probes), from_(from), last_(last), learning_(learning) {}
 
   // The scan with the first K probes checked at every vector of candidates.
   template <int K>
@@ -316,6 +304,22 @@ class ByteScanner {
   Mask compareTogether(std::size_t p, Mask mask) {
     const std::uint8_t* at = job_.hay + p;
     const std::size_t n = job_.needleLength;
+    if (stride_ == 0) {
+      // The needle is compared in a stride through it: neighbouring bytes of a picture agree or
+      // disagree together, bytes far apart less so. The stride shares no factor with n, so every
+      // byte comes once.
+      stride_ = n / 5 | 1;
+      for (;;) {
+        std::size_t a = stride_, b = n;
+        while (b != 0) {
+          const std::size_t r = a % b;
+          a = b;
+          b = r;
+        }
+        if (a == 1) break;
+        stride_ += 2;
+      }
+    }
     for (std::size_t i = 0, k = 0; i < n; ++i, k = k + stride_ < n ? k + stride_ : k + stride_ - n) {
       const Mask left = Isa::passing(check<Exact>(Isa::start(mask), at + k, Isa::range(job_.low[k], job_.span[k])));
       if (left != mask) {
@@ -331,7 +335,7 @@ class ByteScanner {
   const ProbePlan& plan_;
   std::size_t from_, last_;
   Learning* learning_;
-  std::size_t stride_ = 1;
+  std::size_t stride_ = 0;  // found on the first crowd
   ScanOutcome outcome_ = {kNoMatch, kNoMatch};
 };
 
@@ -483,8 +487,8 @@ std::size_t findPixel4(const PixelScanJob& job, std::size_t rows) {
 template <bool Exact>
 std::size_t findPixel3(const PixelScanJob& job, std::size_t rows) {
   const std::size_t rowBytes = job.width * 3;
-  std::size_t row = job.from / job.stride;
-  std::size_t column = (job.from % job.stride + 2) / 3;
+  std::size_t row = job.from == 0 ? 0 : job.from / job.stride;
+  std::size_t column = job.from == 0 ? 0 : (job.from % job.stride + 2) / 3;
   if (column >= job.width) {
     ++row;
     column = 0;
@@ -521,8 +525,9 @@ std::size_t findPixel(const PixelScanJob& job) {
   if (job.stride == 0 || job.width == 0 || job.rows == 0) return kNoMatch;
   if (job.width * job.bytesPerPixel > job.stride) return kNoMatch;
   // Rows wholly past the block hold no pixel; leaving them out keeps rows x stride inside size_t.
-  const std::size_t rowsInBlock = job.length / job.stride + 1;
-  const std::size_t rows = job.rows < rowsInBlock ? job.rows : rowsInBlock;
+  std::size_t rows = job.rows;
+  const std::size_t limit = job.length + job.stride;  // the block and a row, as rows x stride may reach
+  if (limit < job.length || rows > limit / job.stride) rows = job.length / job.stride + 1;
   if (job.bytesPerPixel == 4) return job.exact ? findPixel4<true>(job, rows) : findPixel4<false>(job, rows);
   return job.exact ? findPixel3<true>(job, rows) : findPixel3<false>(job, rows);
 }
