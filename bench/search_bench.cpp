@@ -4,6 +4,9 @@
 //
 //   tamblin_search_bench [--screens=DIR] [--quick] [google benchmark flags]
 //
+// --quick: the real screens only, and of the vector kernels only the one chosen here. Times are CPU
+// time of this thread, the fastest of five repetitions.
+//
 // DIR (default $TAMBLIN_BENCH_SCREENS, else ../shared/bench beside the source tree) holds the two
 // real screens desktop-1920x1080.bmp and photo-1920x1080.bmp; without them only the screens built
 // here are measured.
@@ -393,10 +396,11 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
-    // The fastest repetition: on a shared machine the others mostly measure the neighbours.
+    // The fastest repetition, in CPU time: on a shared machine the others, and wall-clock time,
+    // mostly measure the neighbours. Every case and memchr run on this one thread alike.
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
-      const double t = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const double t = run.cpu_accumulated_time / static_cast<double>(run.iterations);
       auto [it, fresh] = seconds.emplace(run.run_name.function_name, t);
       if (!fresh && t < it->second) it->second = t;
     }
@@ -447,7 +451,7 @@ int main(int argc, char** argv) {
   const std::string dir = screensDirectory(argc, argv);
   const bool quick = takeFlag(argc, argv, "--quick");  // real screens only, the chosen kernel only
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=3";
+  std::string repetitions = "--benchmark_repetitions=5";
   if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "--benchmark_repetitions") != nullptr; })) {
     args.push_back(repetitions.data());
   }
@@ -514,7 +518,7 @@ int main(int argc, char** argv) {
     const std::uint8_t rare = rarestByte(screen->pixels());
     benchmark::RegisterBenchmark(("memchr/" + screen->name).c_str(), [screen, rare](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(memchrScan(screen->pixels(), rare));
-    })->UseRealTime()->MinTime(0.05);
+    })->MinTime(0.05);
   }
 
   // Every kernel must give the reference's answer before it is timed.
@@ -532,7 +536,7 @@ int main(int argc, char** argv) {
       const std::string name = "case" + std::to_string(i) + "/" + tamblin::kernels::kernelName(k);
       benchmark::RegisterBenchmark(name.c_str(), [run = c.run, k](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(run(k));
-      })->UseRealTime()->MinTime(k == Kernel::Scalar ? 0.02 : 0.05);
+      })->MinTime(k == Kernel::Scalar ? 0.02 : 0.05);
     }
   }
 
@@ -544,6 +548,7 @@ int main(int argc, char** argv) {
     const auto it = reporter.seconds.find(name);
     return it == reporter.seconds.end() ? 0.0 : it->second;
   };
+  std::printf("Times: the fastest of the repetitions, in CPU time of this thread.\n");
   std::printf("memchr over the pixel block (the speed at which this machine reads it at all):\n");
   for (const auto& screen : screens) {
     const double t = time("memchr/" + screen->name);

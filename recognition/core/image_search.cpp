@@ -46,8 +46,9 @@ ImagePoint findImageWith(kernels::Kernel kernel, ByteView bigImage, ByteView sma
   const auto patternLength = static_cast<std::int64_t>(pattern.size());
   std::int64_t from = big->startOffset(start);
   const std::int32_t allowed = tolerance > 0 ? tolerance : 0;
-  if (patternLength <= 16 && from + patternLength <= static_cast<std::int64_t>(big->pixels.size())) {
-    // A short pattern at the start point itself, without setting up a search.
+  if (from + patternLength <= static_cast<std::int64_t>(big->pixels.size())) {
+    // The start point itself first, without setting up a search: it ends at the first byte that
+    // differs, as the reference does there.
     const std::uint8_t* at = big->pixels.data() + from;
     std::int64_t k = 0;
     while (k < patternLength && std::abs(at[k] - pattern[static_cast<std::size_t>(k)]) <= allowed) ++k;
