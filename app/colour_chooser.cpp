@@ -1,13 +1,14 @@
 #include "app/colour_chooser.hpp"
 
 #include "app/combo_box.hpp"
+#include "owners/gdi.hpp"
+#include "owners/module.hpp"
 
 #include <commdlg.h>
 
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -97,13 +98,10 @@ void pickMoreColours(HWND chooser, State& state) {
   state.picking = true;
   Colour chosen = state.colour;
   bool accepted = false;
-  if (HMODULE dialogs = LoadLibraryA("comdlg32.dll")) {
+  {  // comdlg32 is held while its dialog is open, and freed before the list is updated.
+    const owners::Module dialogs("comdlg32.dll");
     using ChooseColourFunction = BOOL(WINAPI*)(LPCHOOSECOLORA);
-    const FARPROC address = GetProcAddress(dialogs, "ChooseColorA");
-    ChooseColourFunction chooseColour = nullptr;
-    static_assert(sizeof chooseColour == sizeof address);
-    std::memcpy(&chooseColour, &address, sizeof chooseColour);
-    if (chooseColour != nullptr) {
+    if (const auto chooseColour = dialogs.function<ChooseColourFunction>("ChooseColorA")) {
       CHOOSECOLORA dialog{};
       dialog.lStructSize = sizeof dialog;
       dialog.hwndOwner = GetAncestor(chooser, GA_ROOT);
@@ -115,7 +113,6 @@ void pickMoreColours(HWND chooser, State& state) {
         chosen = static_cast<Colour>(dialog.rgbResult & 0x00FFFFFF);
       }
     }
-    FreeLibrary(dialogs);
   }
   // Cancelled: the list shows the colour that was chosen before.
   selectColour(state, accepted ? chosen : state.colour);
@@ -126,7 +123,9 @@ void onListCommand(HWND chooser, State& state, WORD code) {
   if (state.picking) return;
   const auto selected = static_cast<int>(SendMessageA(state.list, CB_GETCURSEL, 0, 0));
   if (selected < 0 || selected >= static_cast<int>(state.entries.size())) return;
-  const Entry& entry = state.entries[static_cast<std::size_t>(selected)];
+  // A copy: the colour dialog may insert the custom entry into state.entries, which would leave a
+  // reference into the vector dangling.
+  const Entry entry = state.entries[static_cast<std::size_t>(selected)];
   const bool more = entry.kind == EntryKind::more;
   switch (code) {
     case CBN_SELCHANGE:
@@ -156,21 +155,19 @@ void onListCommand(HWND chooser, State& state, WORD code) {
 void fillSwatch(HDC dc, RECT swatch, const Entry& entry) {
   if (entry.kind == EntryKind::transparent) {
     // A chequerboard, as image editors show transparency.
-    const HBRUSH light = CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF));
-    const HBRUSH dark = CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0));
+    const gdi::Brush light(CreateSolidBrush(RGB(0xFF, 0xFF, 0xFF)));
+    const gdi::Brush dark(CreateSolidBrush(RGB(0xC0, 0xC0, 0xC0)));
     constexpr int kCell = 4;
     for (int y = swatch.top; y < swatch.bottom; y += kCell) {
       for (int x = swatch.left; x < swatch.right; x += kCell) {
         const RECT cell{x, y, std::min<LONG>(x + kCell, swatch.right), std::min<LONG>(y + kCell, swatch.bottom)};
-        FillRect(dc, &cell, (((x - swatch.left) / kCell + (y - swatch.top) / kCell) % 2) ? dark : light);
+        const bool darkCell = ((x - swatch.left) / kCell + (y - swatch.top) / kCell) % 2 != 0;
+        FillRect(dc, &cell, (darkCell ? dark : light).get());
       }
     }
-    DeleteObject(light);
-    DeleteObject(dark);
   } else {
-    const HBRUSH brush = CreateSolidBrush(static_cast<COLORREF>(entry.colour));
-    FillRect(dc, &swatch, brush);
-    DeleteObject(brush);
+    const gdi::Brush brush(CreateSolidBrush(static_cast<COLORREF>(entry.colour)));
+    FillRect(dc, &swatch, brush.get());
   }
   FrameRect(dc, &swatch, static_cast<HBRUSH>(GetStockObject(BLACK_BRUSH)));
 }

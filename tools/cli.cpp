@@ -6,6 +6,7 @@
 #include <cstring>
 #include <limits>
 
+#include "owners/file.hpp"
 #include "tools/bmp_file.hpp"
 
 namespace tamblin::cli {
@@ -120,30 +121,28 @@ ImagePoint Arguments::point(std::string_view name, ImagePoint fallback) const {
 }
 
 ByteArray readFile(const std::string& path) {
-  std::FILE* file = std::fopen(path.c_str(), "rb");
-  if (file == nullptr) fail("cannot open " + path + ": " + std::strerror(errno));
+  owners::File file(path.c_str(), "rb");
+  if (!file) fail("cannot open " + path + ": " + std::strerror(errno));
   ByteArray bytes;
   std::uint8_t buffer[65536];
   std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file)) > 0) {
+  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
     // Byte arrays of the class are counted in 32 bits.
     if (bytes.size() + got > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      std::fclose(file);
       fail(path + " is larger than 2 GiB");
     }
     bytes.insert(bytes.end(), buffer, buffer + got);
   }
-  const bool failed = std::ferror(file) != 0;
-  std::fclose(file);
-  if (failed) fail("cannot read " + path);
+  if (std::ferror(file.get()) != 0) fail("cannot read " + path);
   return bytes;
 }
 
 void writeFile(const std::string& path, ByteView bytes) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) fail("cannot create " + path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  const bool closed = std::fclose(file) == 0;
+  owners::File file(path.c_str(), "wb");
+  if (!file) fail("cannot create " + path + ": " + std::strerror(errno));
+  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
+  // The close is checked too: it writes what is still buffered.
+  const bool closed = file.close();
   if (!written || !closed) fail("cannot write " + path);
 }
 

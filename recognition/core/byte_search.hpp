@@ -5,10 +5,13 @@
 // run, gives the reference).
 #include <cstdint>
 
-#include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/types.hpp"
 
 namespace tamblin {
+
+namespace kernels {
+enum class Kernel;  // recognition/core/kernels/kernel.hpp names them
+}
 
 // Position, counted from 1, of the first p with max(start, 1) <= p <= h - n + 1 where every needle
 // byte differs from haystack[p + k - 1] by at most tolerance; -1 when there is none, when the

@@ -11,10 +11,13 @@
 // Answer: that pixel, or (-1, -1) when there is none or the array holds no image.
 #include <cstdint>
 
-#include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/types.hpp"
 
 namespace tamblin {
+
+namespace kernels {
+enum class Kernel;  // recognition/core/kernels/kernel.hpp names them
+}
 
 ImagePoint findColour(ByteView image, Colour colour, std::int32_t tolerance = 0, ImagePoint start = {});
 // The plain scan every kernel must match.

@@ -13,10 +13,13 @@
 // there is no hit or either array holds no image (or the small one lacks its bottom row's bytes).
 #include <cstdint>
 
-#include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/types.hpp"
 
 namespace tamblin {
+
+namespace kernels {
+enum class Kernel;  // recognition/core/kernels/kernel.hpp names them
+}
 
 ImagePoint findImage(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0, ImagePoint start = {});
 // The plain scan every kernel must match.

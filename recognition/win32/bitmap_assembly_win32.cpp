@@ -11,40 +11,45 @@ namespace tamblin {
 
 namespace {
 
-// The info block as GDI fills it, with room behind the one colour entry the image keeps: GDI
-// writes a colour table for depths below 16, and a stray one must land here, not on the stack.
+// The BITMAPINFO handed to GDI: a standard 40-byte header, with room behind it for the colour
+// table GDI writes for depths below 16 or the masks it reports for 32 bits, so that a stray one
+// lands here, not on the stack. The image's own info block (biSize 44, one zero colour entry) is
+// written from it, never handed to GDI.
 struct InfoBuffer {
   BITMAPINFOHEADER header;
   RGBQUAD colours[256];
 };
 static_assert(sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) == kInfoBlockSize);
 
-void writeHeaderAndInfo(ByteArray& image, const InfoBuffer& info, std::uint32_t sizeImage) {
+// File header, then the header GDI filled with biSize 44 and sizeImage, then one zero colour entry.
+void writeHeaderAndInfo(ByteArray& image, const BITMAPINFOHEADER& gdiHeader, std::uint32_t sizeImage) {
   writeFileHeader(std::span<std::uint8_t, kFileHeaderSize>(image.data(), kFileHeaderSize),
                   static_cast<std::uint32_t>(kInfoBlockSize), sizeImage);
-  std::memcpy(image.data() + kFileHeaderSize, &info, kInfoBlockSize);
+  BITMAPINFOHEADER header = gdiHeader;
+  header.biSize = kInfoBlockSize;
+  header.biSizeImage = sizeImage;
+  std::memcpy(image.data() + kFileHeaderSize, &header, sizeof header);
+  std::memset(image.data() + kFileHeaderSize + sizeof header, 0, kInfoBlockSize - sizeof header);
 }
 
 }  // namespace
 
 ByteArray barePrefixImage() {
-  InfoBuffer info{};
-  info.header.biSize = kInfoBlockSize;
   ByteArray image(kPrefixSize);
-  writeHeaderAndInfo(image, info, 0);
+  writeHeaderAndInfo(image, BITMAPINFOHEADER{}, 0);
   return image;
 }
 
 std::optional<ByteArray> readBitmapImage(HDC dc, HBITMAP bitmap, std::int32_t lines) {
   InfoBuffer info{};
-  info.header.biSize = kInfoBlockSize;
+  info.header.biSize = sizeof(BITMAPINFOHEADER);
   auto* bitmapInfo = reinterpret_cast<BITMAPINFO*>(&info);
   // Bit count 0 and no buffer: GDI describes the bitmap in its own format.
-  GetDIBits(dc, bitmap, 0, 0, nullptr, bitmapInfo, DIB_RGB_COLORS);
+  if (GetDIBits(dc, bitmap, 0, 0, nullptr, bitmapInfo, DIB_RGB_COLORS) == 0) return std::nullopt;
 
   BITMAPINFOHEADER& header = info.header;
-  header.biSize = kInfoBlockSize;
-  if (header.biWidth <= 0 || header.biHeight == 0 || header.biBitCount == 0) return barePrefixImage();
+  header.biSize = sizeof(BITMAPINFOHEADER);
+  if (header.biWidth <= 0 || header.biHeight == 0 || header.biBitCount == 0) return std::nullopt;
   // A top-down source is asked for bottom-up rows, the only order the readers know.
   if (header.biHeight < 0) header.biHeight = -header.biHeight;
   const std::int64_t stride = rowStrideOfBits(header.biWidth, header.biBitCount);
@@ -63,11 +68,11 @@ std::optional<ByteArray> readBitmapImage(HDC dc, HBITMAP bitmap, std::int32_t li
     return std::nullopt;
   }
   const UINT lineCount = lines < 0 ? 0u : static_cast<UINT>(lines < rows ? lines : rows);
-  GetDIBits(dc, bitmap, 0, lineCount, image.data() + kPrefixSize, bitmapInfo, DIB_RGB_COLORS);
+  // Every row must arrive: rows left out would be a blank picture reported as a capture.
+  const int copied = GetDIBits(dc, bitmap, 0, lineCount, image.data() + kPrefixSize, bitmapInfo, DIB_RGB_COLORS);
+  if (copied < rows) return std::nullopt;
   // Whatever GDI wrote back, the image describes the block it actually carries.
-  header.biSize = kInfoBlockSize;
-  header.biSizeImage = sizeImage;
-  writeHeaderAndInfo(image, info, sizeImage);
+  writeHeaderAndInfo(image, header, sizeImage);
   return image;
 }
 

@@ -1,7 +1,7 @@
 #include <cstdint>
 
+#include "owners/gdi.hpp"
 #include "recognition/core/bitmap_image.hpp"
-#include "recognition/win32/gdi.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
 namespace tamblin {

@@ -21,7 +21,10 @@ RecognitionObjectPtr 识图1类::clone() { return RecognitionObjectPtr(new 识�
 识图1类* recognitionObject() { return theRecognitionObject; }
 
 void startRecognition() {
-  if (theRecognitionObject == nullptr) theRecognitionObject = new 识图1类();
+  // Started already: a second start would empty savedWindows and leave the windows listed there
+  // off-screen for good.
+  if (theRecognitionObject != nullptr) return;
+  theRecognitionObject = new 识图1类();
   createSavedWindows();
 }
 

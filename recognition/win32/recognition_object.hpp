@@ -98,7 +98,8 @@ class 识图1类 {
 
 // The recognition object: the single instance, from startRecognition() to stopRecognition().
 识图1类* recognitionObject();
-// Start-up: creates the recognition object, then savedWindows (empty).
+// Start-up: creates the recognition object, then savedWindows (empty). Until stopRecognition(), a
+// further call does nothing: the object and the windows listed in savedWindows stay.
 void startRecognition();
 // Exit: releases the recognition object (destroy, then the memory), then savedWindows.
 void stopRecognition();

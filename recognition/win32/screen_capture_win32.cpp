@@ -2,8 +2,8 @@
 #include <cstdint>
 #include <limits>
 
+#include "owners/gdi.hpp"
 #include "recognition/win32/bitmap_assembly_win32.hpp"
-#include "recognition/win32/gdi.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
 namespace tamblin {
@@ -41,6 +41,8 @@ ByteArray 识图1类::captureRegion(std::int32_t x, std::int32_t y, std::int32_t
 
   gdi::WindowDc screen(nullptr);
   gdi::MemoryDc memory(screen.get());
+  // A section is made without a context too, but nothing could be copied into it.
+  if (memory.get() == nullptr) return barePrefixImage();
   BITMAPINFO sectionInfo{};
   sectionInfo.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
   sectionInfo.bmiHeader.biWidth = static_cast<LONG>(w);
@@ -60,9 +62,11 @@ ByteArray 识图1类::captureRegion(std::int32_t x, std::int32_t y, std::int32_t
   const std::int64_t fromY = std::max(top, screenTop);
   const std::int64_t toX = std::min(left + w, screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN));
   const std::int64_t toY = std::min(top + h, screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
-  if (fromX < toX && fromY < toY) {
-    BitBlt(memory.get(), static_cast<int>(fromX - left), static_cast<int>(fromY - top), static_cast<int>(toX - fromX),
-           static_cast<int>(toY - fromY), screen.get(), static_cast<int>(fromX), static_cast<int>(fromY), SRCCOPY);
+  if (fromX < toX && fromY < toY &&
+      BitBlt(memory.get(), static_cast<int>(fromX - left), static_cast<int>(fromY - top), static_cast<int>(toX - fromX),
+             static_cast<int>(toY - fromY), screen.get(), static_cast<int>(fromX), static_cast<int>(fromY),
+             SRCCOPY) == 0) {
+    return barePrefixImage();
   }
   selected.restore();
 

@@ -2,7 +2,7 @@
 #include <climits>
 #include <cstring>
 
-#include "recognition/win32/gdi.hpp"
+#include "owners/gdi.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
 namespace tamblin {

@@ -3,8 +3,8 @@
 #include <limits>
 #include <optional>
 
+#include "owners/gdi.hpp"
 #include "recognition/win32/bitmap_assembly_win32.hpp"
-#include "recognition/win32/gdi.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
 namespace tamblin {
@@ -61,14 +61,19 @@ ByteArray 识图1类::captureWindow(HWND window, std::int32_t x, std::int32_t y,
   gdi::WindowDc screen(nullptr);
   std::optional<MemoryBitmap> whole(std::in_place, screen.get(), rendered(outer.right - outer.left, cutX + cutW),
                                     rendered(outer.bottom - outer.top, cutY + cutH));
+  // Without a context and bitmap of its own, PrintWindow still succeeds, painting into the
+  // context's 1 x 1 monochrome default bitmap, and the capture would come back blank.
+  if (whole->dc.get() == nullptr || whole->bitmap.get() == nullptr) return {};
   if ((PrintWindow(window, whole->dc.get(), 0) & 1) == 0) return {};
 
   gdi::MemoryDc cutDc(screen.get());
+  if (cutDc.get() == nullptr) return {};
   gdi::Bitmap cutBitmap(CreateCompatibleBitmap(screen.get(), static_cast<int>(cutW), static_cast<int>(cutH)));
   if (cutBitmap.get() == nullptr) return {};
   gdi::Selection cutSelected(cutDc.get(), cutBitmap.get());
-  BitBlt(cutDc.get(), 0, 0, static_cast<int>(cutW), static_cast<int>(cutH), whole->dc.get(),
-         static_cast<int>(cutX), static_cast<int>(cutY), SRCCOPY);
+  if (BitBlt(cutDc.get(), 0, 0, static_cast<int>(cutW), static_cast<int>(cutH), whole->dc.get(),
+             static_cast<int>(cutX), static_cast<int>(cutY), SRCCOPY) == 0)
+    return {};
   // The whole-window picture is done with before any row is fetched.
   whole.reset();
   // GetDIBits wants the bitmap out of every DC.

@@ -14,6 +14,7 @@
 #include "tests/win32/capture/capture_checks.hpp"
 #include "tests/win32/reliability/reliability_checks.hpp"
 #include "tests/win32/reliability/resource_use.hpp"
+#include "tests/win32/text_drawing/import_spy.hpp"
 
 namespace {
 // Allocations above this many bytes fail while a test asks for it.
@@ -45,6 +46,11 @@ class Exhausted : public ::testing::Test {
     tamblin::createSavedWindows();
     ASSERT_TRUE(window.waitUntilShown());
     origin = window.screenPoint(0, 0);
+    // The real pictures, with room in the GDI table: a capture is these or its failure value.
+    regionPicture = recognition.captureRegion(origin.x, origin.y, 40, 30);
+    windowPicture = recognition.captureWindow(window.get());
+    ASSERT_TRUE(isWellFormedImage(regionPicture, 24, 40, 30));
+    ASSERT_TRUE(isWellFormedImage(windowPicture, recognition.getColourDepth(), 40, 30));
   }
   void TearDown() override { tamblin::releaseSavedWindows(); }
 
@@ -56,11 +62,13 @@ class Exhausted : public ::testing::Test {
     const int depth = recognition.getColourDepth();
     Answers answers{};
     const ByteArray region = recognition.captureRegion(origin.x, origin.y, 40, 30);
-    EXPECT_TRUE(isBarePrefix(region) || isWellFormedImage(region, 24, 40, 30)) << region.size();
+    // A well-formed but blank (or partly blank) picture is a failure reported as success.
+    EXPECT_TRUE(isBarePrefix(region) || region == regionPicture) << region.size();
     answers.region = region.size() > 58 && pixelOf(region, 21, 11) == RGB(255, 0, 0);
 
     const ByteArray capture = recognition.captureWindow(window.get());
-    EXPECT_TRUE(capture.empty() || isWellFormedImage(capture, depth, 40, 30)) << capture.size();
+    EXPECT_TRUE(capture.empty() || capture == windowPicture)
+        << capture.size() << (isWellFormedImage(capture, depth, 40, 30) ? " bytes, well formed" : " bytes");
     answers.windowCapture = !capture.empty() && pixelOf(capture, 21, 11) == RGB(255, 0, 0);
 
     const std::int32_t windowPixel = recognition.getWindowPixel(window.get(), 22, 12);
@@ -93,6 +101,7 @@ class Exhausted : public ::testing::Test {
   PatternWindow window{400, 300, 40, 30};
   PatternWindow hidden{500, 300, 10, 10, knownPicture, WS_POPUP, nullptr, false};
   POINT origin{};
+  ByteArray regionPicture, windowPicture;
 };
 
 TEST_F(Exhausted, GdiTableWithNoRoomOrAFewSlotsLeft) {
@@ -159,6 +168,50 @@ TEST_F(Exhausted, MemoryThatRefusesThePixelBlock) {
   // Nothing was kept on the way out.
   EXPECT_EQ(gdiObjects().withoutRegions(), before.withoutRegions());
   EXPECT_TRUE(isWellFormedImage(recognition.captureRegion(origin.x, origin.y, 40, 30), 24, 40, 30));
+}
+
+// Room that comes back while captureWindow runs, as when another thread frees objects: the
+// whole-window bitmap cannot be made, what follows it can. The capture is its failure value, not
+// the blank picture PrintWindow leaves in the context's 1 x 1 default bitmap.
+GdiFiller* roomAfterAFailedBitmap = nullptr;
+int roomsMade = 0;
+using CreateCompatibleBitmapFn = HBITMAP(WINAPI*)(HDC, int, int);
+const auto realCreateCompatibleBitmap =
+    tamblin::test::platformFunction<CreateCompatibleBitmapFn>("gdi32.dll", "CreateCompatibleBitmap");
+HBITMAP WINAPI bitmapThenRoom(HDC dc, int width, int height) {
+  HBITMAP made = realCreateCompatibleBitmap(dc, width, height);
+  if (made == nullptr && roomAfterAFailedBitmap != nullptr) {
+    roomAfterAFailedBitmap->release();
+    roomAfterAFailedBitmap = nullptr;
+    ++roomsMade;
+  }
+  return made;
+}
+
+TEST_F(Exhausted, RoomThatComesBackDuringAWindowCapture) {
+  fillDcCache();
+  struct Patched {
+    Patched() { slots = tamblin::test::patchImportSlots(real(), hook()); }
+    ~Patched() { tamblin::test::patchImportSlots(hook(), real()); }
+    static const void* real() { return reinterpret_cast<const void*>(realCreateCompatibleBitmap); }
+    static const void* hook() { return reinterpret_cast<const void*>(&bitmapThenRoom); }
+    int slots = 0;
+  } patched;
+  ASSERT_GT(patched.slots, 0);
+  roomsMade = 0;
+  const int depth = recognition.getColourDepth();
+  for (int spare = 0; spare <= 4; ++spare) {
+    SCOPED_TRACE("free GDI slots: " + std::to_string(spare));
+    GdiFiller filler(static_cast<std::size_t>(spare));
+    ASSERT_TRUE(filler.reachedTheLimit());
+    roomAfterAFailedBitmap = &filler;
+    const ByteArray capture = recognition.captureWindow(window.get());
+    roomAfterAFailedBitmap = nullptr;
+    EXPECT_TRUE(capture.empty() || capture == windowPicture)
+        << capture.size() << (isWellFormedImage(capture, depth, 40, 30) ? " bytes, well formed" : " bytes");
+  }
+  EXPECT_GT(roomsMade, 0) << "the whole-window bitmap never failed: the case was not reached";
+  EXPECT_EQ(recognition.captureWindow(window.get()), windowPicture);
 }
 
 }  // namespace

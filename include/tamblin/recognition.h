@@ -1,0 +1,186 @@
+/*
+ * tamblin/recognition.h: the screen-recognition class 识图1类 as a plain C interface.
+ *
+ * One function per operation of the class, in the class's slot order, with the class's answers.
+ * Usable from C and C++; from other languages through the DLL (tamblin_recognition.dll) or the
+ * shared library (libtamblin_recognition.so): AutoHotkey's DllCall, Python's ctypes, C#'s
+ * DllImport.
+ *
+ * Conventions
+ *   - TAMBLIN_API is __stdcall on 32-bit Windows, where every function is exported under its
+ *     plain name (no leading underscore, no @N), and the platform's convention elsewhere.
+ *   - Integers are int32_t, sizes size_t. Colour values are 0x00BBGGRR (red in the low byte).
+ *   - A bitmap image (or any byte array) comes in as (const uint8_t* data, size_t size): the
+ *     class's layout, a 14-byte file header, a 44-byte info block and the pixel rows bottom-up.
+ *     Points inside images count from 1 at the top-left; screen and window points from 0.
+ *   - A capture returns a new buffer that the caller releases with tamblin_free, its length in
+ *     *size. A failed tamblin_capture_window returns NULL with *size 0; a failed
+ *     tamblin_capture_region the bare 58-byte prefix, as the class does.
+ *   - A search writes its answer to *x and *y ((-1, -1) when nothing is found) and returns 1 when
+ *     found, else 0. It resumes after the point (start_x, start_y); (0, 0) searches from the start.
+ *   - Optional parameters whose omission matters come with a has_... flag (0: left out).
+ *   - A NULL data pointer with a non-zero size, or a NULL answer pointer, gives the failure value
+ *     (-1, 0, (-1, -1), zeros or NULL, as the function says). No function lets an exception or a
+ *     C++ error out: a failure inside (out of memory) also gives the failure value.
+ *
+ * Threads
+ *   Every function goes through one recognition object, created on first use and released when
+ *   the library is unloaded (or the process ends); the object holds no data of its own.
+ *   The colour functions, tamblin_find_bytes_tolerant, tamblin_get_image_info,
+ *   tamblin_get_image_pixel, tamblin_find_image and tamblin_find_colour may be called from several
+ *   threads at once. So may the captures, pixel reads, find-in searches and tamblin_draw_text, as
+ *   far as the windows involved allow. tamblin_prepare_window keeps a list of the windows it moved
+ *   (savedWindows) and may not: call it from one thread at a time. Unloading the library puts
+ *   back the windows still listed; it must not overlap any call.
+ *
+ * Platforms
+ *   Windows (i686, x86_64): every function. Elsewhere only the functions that need no screen:
+ *   those outside the TAMBLIN_HAS_SCREEN block below.
+ */
+#ifndef TAMBLIN_RECOGNITION_H
+#define TAMBLIN_RECOGNITION_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(_WIN32)
+#include <windows.h>
+typedef HWND tamblin_hwnd;
+#else
+typedef void* tamblin_hwnd;
+#endif
+
+#ifndef TAMBLIN_HAS_SCREEN
+#if defined(_WIN32)
+#define TAMBLIN_HAS_SCREEN 1
+#else
+#define TAMBLIN_HAS_SCREEN 0
+#endif
+#endif
+
+#if defined(_WIN32) && (defined(_M_IX86) || defined(__i386__))
+#define TAMBLIN_API __stdcall
+#else
+#define TAMBLIN_API
+#endif
+
+#if !defined(_WIN32) && defined(__GNUC__)
+#define TAMBLIN_EXPORT __attribute__((visibility("default")))
+#else
+#define TAMBLIN_EXPORT
+#endif
+
+/* 0x00MMmmpp: major, minor, patch. */
+#define TAMBLIN_VERSION 0x00010000
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* TAMBLIN_VERSION of the library that answers: 0x00010000 for 1.0.0. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_version(void);
+/* Releases a buffer returned by a capture; NULL is ignored. */
+TAMBLIN_EXPORT void TAMBLIN_API tamblin_free(void* p);
+
+#if TAMBLIN_HAS_SCREEN
+/* draws text (ANSI code page, up to its first zero byte) on a window's client area, or on the
+ * whole screen for window NULL. colour, font_size and face_name (NULL) may be left out: 255 (red),
+ * 16 and 宋体. bold 1 draws heavy; italic and underline non-zero draw so. */
+TAMBLIN_EXPORT void TAMBLIN_API tamblin_draw_text(tamblin_hwnd window, int32_t x, int32_t y, const char* text,
+                                                  int32_t colour, int32_t has_colour, int32_t font_size,
+                                                  int32_t has_font_size, const char* face_name, int32_t bold,
+                                                  int32_t italic, int32_t underline);
+/* bits per pixel of the display (0 when unknown). */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_get_colour_depth(void);
+#endif
+
+/* colour arithmetic. (R + G + B) / 3 in all three components. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_to_grey(int32_t colour);
+/* Each component through 5-6-5 bits and back. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_quantise565(int32_t colour);
+/* mode 1, 2, 3: |dR|, |dG|, |dB|; 4: their sum; any other: dR if dR > dG, else dG if dG > dB,
+ * else dB. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_colour_difference(int32_t colour1, int32_t colour2, int32_t mode);
+/* channel 1 red, 2 green, 3 blue; 0 for any other channel. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_colour_component(int32_t colour, int32_t channel);
+/* Largest component minus smallest. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_colour_spread(int32_t colour);
+/* (R + G + B) / 3, truncated. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_colour_brightness(int32_t colour);
+
+/* position (from 1) of the first match at or after start of needle in haystack with every
+ * byte within tolerance, or -1. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_bytes_tolerant(const uint8_t* haystack, size_t haystack_size,
+                                                               const uint8_t* needle, size_t needle_size,
+                                                               int32_t start, int32_t tolerance);
+
+#if TAMBLIN_HAS_SCREEN
+/* a 24-bit image of a screen rectangle; with has_window, of a rectangle of that window's
+ * client area (window may then be NULL). width or height 0: to the screen's (client area's) edge.
+ * Free with tamblin_free. Failure: the bare 58-byte prefix (NULL with *size 0 when out of memory
+ * or size is NULL). */
+TAMBLIN_EXPORT uint8_t* TAMBLIN_API tamblin_capture_region(int32_t x, int32_t y, int32_t width, int32_t height,
+                                                           tamblin_hwnd window, int32_t has_window, size_t* size);
+/* the colour of a screen point, or of a client point of window when client_coordinates is
+ * non-zero; -1 when it cannot be read. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_get_screen_pixel(int32_t x, int32_t y, tamblin_hwnd window,
+                                                            int32_t client_coordinates);
+/* tamblin_capture_region (window always handed on, NULL in screen terms), then
+ * tamblin_find_image in it. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_in_region(const uint8_t* small_image, size_t small_size,
+                                                                int32_t x, int32_t y, int32_t width,
+                                                                int32_t height, int32_t tolerance, int32_t start_x,
+                                                                int32_t start_y, tamblin_hwnd window, int32_t* ax,
+                                                                int32_t* ay);
+/* tamblin_capture_region, then tamblin_find_colour in it. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_colour_in_region(int32_t colour, int32_t x, int32_t y, int32_t width,
+                                                                 int32_t height, int32_t tolerance, int32_t start_x,
+                                                                 int32_t start_y, tamblin_hwnd window, int32_t* ax,
+                                                                 int32_t* ay);
+/* restore 0 shows a hidden or minimised top-level window off-screen, where it can be
+ * captured, and lists it; restore 1 puts a listed window back. 1 on success, else 0. Not for
+ * several threads at once. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_prepare_window(tamblin_hwnd window, int32_t restore);
+/* a window rendered with PrintWindow (at the display's depth), cut to a rectangle of its
+ * client area, or of the whole window when window_coordinates is non-zero; width or height below
+ * 1: the whole client area. Free with tamblin_free. Failure: NULL, *size 0. */
+TAMBLIN_EXPORT uint8_t* TAMBLIN_API tamblin_capture_window(tamblin_hwnd window, int32_t x, int32_t y, int32_t width,
+                                                           int32_t height, int32_t window_coordinates, size_t* size);
+/* pixel (x, y), counted from 1, of a fresh capture of window's client area; -1 on failure. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_get_window_pixel(tamblin_hwnd window, int32_t x, int32_t y);
+/* tamblin_capture_window in client terms, then tamblin_find_image in it. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_in_window(tamblin_hwnd window, const uint8_t* small_image,
+                                                                size_t small_size, int32_t x, int32_t y,
+                                                                int32_t width, int32_t height, int32_t tolerance,
+                                                                int32_t start_x, int32_t start_y, int32_t* ax,
+                                                                int32_t* ay);
+/* tamblin_capture_window in client terms, then tamblin_find_colour in it. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_colour_in_window(tamblin_hwnd window, int32_t colour, int32_t x,
+                                                                 int32_t y, int32_t width, int32_t height,
+                                                                 int32_t tolerance, int32_t start_x, int32_t start_y,
+                                                                 int32_t* ax, int32_t* ay);
+#endif
+
+/* info[0..4] = width, height, bits per pixel (24 or 32), length, bytes per pixel (3 or 4);
+ * all 0 when the array holds no image. Nothing is written when info is NULL. */
+TAMBLIN_EXPORT void TAMBLIN_API tamblin_get_image_info(const uint8_t* image, size_t image_size, int32_t info[5]);
+/* the colour of pixel (x, y), counted from 1 at the top-left, or -1. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_get_image_pixel(const uint8_t* image, size_t image_size, int32_t x,
+                                                           int32_t y);
+/* where small's bottom row occurs in big (each byte within tolerance): the pixel of big under
+ * small's bottom-left pixel. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image(const uint8_t* big_image, size_t big_size,
+                                                      const uint8_t* small_image, size_t small_size,
+                                                      int32_t tolerance, int32_t start_x, int32_t start_y,
+                                                      int32_t* ax, int32_t* ay);
+/* the first pixel, bottom row first and each row left to right, whose red, green and blue
+ * each lie within tolerance of colour's. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_colour(const uint8_t* image, size_t image_size, int32_t colour,
+                                                       int32_t tolerance, int32_t start_x, int32_t start_y,
+                                                       int32_t* ax, int32_t* ay);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* TAMBLIN_RECOGNITION_H */

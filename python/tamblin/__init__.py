@@ -1,0 +1,77 @@
+"""tamblin: the screen-recognition class 识图1类 from Python.
+
+Pure Python over ctypes: it loads tamblin_recognition.dll on Windows and
+libtamblin_recognition.so elsewhere (found beside this package, or at $TAMBLIN_LIBRARY) and gives
+every operation of the class the class's answers.
+
+Everywhere:
+    find_image, find_colour, find_all_images, find_all_colours, find_bytes,
+    image_info, image_pixel, grey, quantise565, colour_difference, colour_component,
+    colour_spread, colour_brightness; load_image (BMP files), from_array / to_array (numpy).
+On Windows also:
+    capture_region, capture_window, screen_pixel, window_pixel, prepare_window,
+    find_image_in_region, find_colour_in_region, find_image_in_window,
+    find_colour_in_window, draw_text, colour_depth.
+
+Images are bytes-like objects in the class's bitmap layout; points in images count from 1 at the
+top-left, screen and window points from 0. Colours are 0x00BBGGRR (red in the low byte).
+
+>>> import tamblin
+>>> image = tamblin.from_pixels(2, 1, bytes([0, 0, 255, 255, 0, 0]) + bytes(2))
+>>> tamblin.find_colour(image, 0xFF0000)
+(2, 1)
+"""
+
+from __future__ import annotations
+
+from ._arguments import BytesLike, Point
+from ._library import has as _has
+from ._library import native as _native
+from .colours import colour_brightness, colour_component, colour_difference, colour_spread, grey, quantise565
+from .images import (
+    ImageInfo,
+    bmp_to_image,
+    from_array,
+    from_pixels,
+    image_info,
+    image_pixel,
+    load_image,
+    to_array,
+)
+from .searches import find_all_colours, find_all_images, find_bytes, find_colour, find_image
+
+__version__ = "1.0.0"
+
+__all__ = [
+    "BytesLike", "Point", "ImageInfo", "version",
+    "find_image", "find_colour", "find_all_images", "find_all_colours", "find_bytes",
+    "image_info", "image_pixel", "grey", "quantise565", "colour_difference", "colour_component",
+    "colour_spread", "colour_brightness", "load_image", "bmp_to_image", "from_pixels", "from_array", "to_array",
+]
+
+
+def version() -> int:
+    """The loaded library's version, 0x00MMmmpp: 0x00010000 for 1.0.0."""
+    return _native.tamblin_version()
+
+
+if _has("tamblin_capture_region"):
+    from .screen import (  # noqa: F401
+        capture_region,
+        capture_window,
+        colour_depth,
+        draw_text,
+        find_colour_in_region,
+        find_colour_in_window,
+        find_image_in_region,
+        find_image_in_window,
+        prepare_window,
+        screen_pixel,
+        window_pixel,
+    )
+
+    __all__ += [
+        "capture_region", "capture_window", "colour_depth", "draw_text", "find_colour_in_region",
+        "find_colour_in_window", "find_image_in_region", "find_image_in_window", "prepare_window",
+        "screen_pixel", "window_pixel",
+    ]

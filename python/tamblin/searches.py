@@ -1,0 +1,113 @@
+"""Searches in memory: bytes in bytes, an image in an image, a colour in an image.
+
+Images are bytes-like objects in the class's bitmap layout (see :func:`tamblin.load_image` and
+:func:`tamblin.from_array`); points count from 1 at the top-left. A search visits the image in
+stored order, the bottom row first and each row left to right, and resumes after ``start``.
+"""
+
+from __future__ import annotations
+
+import ctypes
+from typing import List, Optional
+
+from . import _arguments as _a
+from ._arguments import BytesLike, Point
+from ._library import native as _native
+
+
+def _answer(found: int, x: ctypes.c_int32, y: ctypes.c_int32) -> Optional[Point]:
+    return (x.value, y.value) if found else None
+
+
+def find_bytes(haystack: BytesLike, needle: BytesLike, start: int = 0, tolerance: int = 0) -> int:
+    """Position, counted from 1, of the first place at or after ``start`` where ``needle`` occurs in
+    ``haystack`` with every byte within ``tolerance``; -1 when there is none (or the needle is
+    empty or longer than the haystack).
+
+    >>> find_bytes(b"abcdef", b"cd")
+    3
+    >>> find_bytes(b"abcdef", b"ce", tolerance=1)
+    3
+    """
+    hay, hay_size = _a.buffer(haystack, "haystack")
+    pin, pin_size = _a.buffer(needle, "needle")
+    return _native.tamblin_find_bytes_tolerant(hay, hay_size, pin, pin_size, _a.int32(start, "start"),
+                                               _a.int32(tolerance, "tolerance"))
+
+
+def find_image(big: BytesLike, small: BytesLike, tolerance: int = 0, start: Optional[Point] = None) -> Optional[Point]:
+    """Where ``small`` lies in ``big``: the pixel (x, y) of ``big`` under ``small``'s bottom-left
+    pixel, or None.
+
+    As the class does, only ``small``'s bottom row is looked for, exactly when ``tolerance`` is 0,
+    else with every byte within ``tolerance``; the first hit in stored order wins (the lowest row,
+    then the leftmost place). ``start``, an earlier answer, resumes the search after that pixel.
+    """
+    big_data, big_size = _a.buffer(big, "big")
+    small_data, small_size = _a.buffer(small, "small")
+    sx, sy = _a.start_point(start)
+    x, y = ctypes.c_int32(), ctypes.c_int32()
+    found = _native.tamblin_find_image(big_data, big_size, small_data, small_size, _a.int32(tolerance, "tolerance"),
+                                       sx, sy, ctypes.byref(x), ctypes.byref(y))
+    return _answer(found, x, y)
+
+
+def find_colour(image: BytesLike, colour: int, tolerance: int = 0, start: Optional[Point] = None) -> Optional[Point]:
+    """The first pixel (x, y) of ``image`` whose red, green and blue each lie within ``tolerance``
+    of ``colour``'s (0x00BBGGRR), in stored order after ``start``; None when there is none."""
+    data, size = _a.buffer(image, "image")
+    sx, sy = _a.start_point(start)
+    x, y = ctypes.c_int32(), ctypes.c_int32()
+    found = _native.tamblin_find_colour(data, size, _a.colour(colour), _a.int32(tolerance, "tolerance"), sx, sy,
+                                        ctypes.byref(x), ctypes.byref(y))
+    return _answer(found, x, y)
+
+
+def _walk(search, start: Optional[Point], limit: Optional[int]) -> List[Point]:
+    # Each answer is fed back as the next start point, which resumes after it: the walk ends.
+    if limit is not None:
+        limit = _a.int32(limit, "limit")
+    answers: List[Point] = []
+    point = start
+    while limit is None or len(answers) < limit:
+        found = search(point)
+        if found is None or found == point:
+            break
+        answers.append(found)
+        point = found
+    return answers
+
+
+def find_all_images(big: BytesLike, small: BytesLike, tolerance: int = 0, start: Optional[Point] = None,
+                    limit: Optional[int] = None) -> List[Point]:
+    """Every answer of :func:`find_image` in search order, each found from the one before (as
+    ``recognise find-image --all`` does); at most ``limit`` of them when it is given."""
+    big_data, big_size = _a.buffer(big, "big")
+    small_data, small_size = _a.buffer(small, "small")
+    tol = _a.int32(tolerance, "tolerance")
+    x, y = ctypes.c_int32(), ctypes.c_int32()
+
+    def search(point: Optional[Point]) -> Optional[Point]:
+        sx, sy = _a.start_point(point)
+        found = _native.tamblin_find_image(big_data, big_size, small_data, small_size, tol, sx, sy, ctypes.byref(x),
+                                           ctypes.byref(y))
+        return _answer(found, x, y)
+
+    return _walk(search, start, limit)
+
+
+def find_all_colours(image: BytesLike, colour: int, tolerance: int = 0, start: Optional[Point] = None,
+                     limit: Optional[int] = None) -> List[Point]:
+    """Every answer of :func:`find_colour` in search order, each found from the one before; at most
+    ``limit`` of them when it is given."""
+    data, size = _a.buffer(image, "image")
+    value = _a.colour(colour)
+    tol = _a.int32(tolerance, "tolerance")
+    x, y = ctypes.c_int32(), ctypes.c_int32()
+
+    def search(point: Optional[Point]) -> Optional[Point]:
+        sx, sy = _a.start_point(point)
+        found = _native.tamblin_find_colour(data, size, value, tol, sx, sy, ctypes.byref(x), ctypes.byref(y))
+        return _answer(found, x, y)
+
+    return _walk(search, start, limit)

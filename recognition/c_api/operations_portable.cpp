@@ -1,0 +1,11 @@
+// Without a screen the recognition object is the class's portable slots, which hold no data.
+#include "recognition/c_api/operations.hpp"
+
+namespace tamblin::c_api {
+
+Operations& operations() {
+  static Operations object;
+  return object;
+}
+
+}  // namespace tamblin::c_api
