@@ -4,6 +4,9 @@
 //
 //   tamblin_search_bench [--screens=DIR] [--quick] [google benchmark flags]
 //
+// --quick: the real screens only, and of the vector kernels only the one chosen here. Times are CPU
+// time of this thread, the fastest of five repetitions.
+//
 // DIR (default $TAMBLIN_BENCH_SCREENS, else ../shared/bench beside the source tree) holds the two
 // real screens desktop-1920x1080.bmp and photo-1920x1080.bmp; without them only the screens built
 // here are measured.
@@ -28,7 +31,10 @@
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/colour.hpp"
-#include "recognition/core/kernels/dispatch.hpp"
+#include "recognition/core/colour_search.hpp"
+#include "recognition/core/image_search.hpp"
+#include "recognition/core/kernels/cpu_features.hpp"
+#include "recognition/core/kernels/kernel.hpp"
 
 namespace {
 
@@ -160,7 +166,7 @@ void paint(ByteArray& needle, int x, Colour colour) {
 }
 
 ImagePoint findImage(const Screen& s, const ByteArray& needle, int tolerance) {
-  return tamblin::kernels::findImageFast(s.image, needle, tolerance, {});
+  return tamblin::findImage(s.image, needle, tolerance, {});
 }
 
 // Of a few needles cut near the top, the one found last in the search order (the highest answer);
@@ -229,7 +235,7 @@ std::optional<Colour> absentColour(const Screen& s, int tolerance) {
     for (int g = 255; g >= 0; g -= 17) {
       for (int b = 0; b < 256; b += 17) {
         const Colour c = tamblin::makeColour(r, g, b);
-        if (tamblin::kernels::findColourFast(s.image, c, tolerance, {}) == tamblin::kNotFound) return c;
+        if (tamblin::findColour(s.image, c, tolerance, {}) == tamblin::kNotFound) return c;
       }
     }
   }
@@ -270,11 +276,11 @@ std::optional<Colour> latestOf(const std::vector<Colour>& candidates, Search sea
 std::optional<Colour> colourNearTop(const Screen& s, const std::vector<Colour>& late, int tolerance,
                                     ImagePoint& answer) {
   if (!s.real) {
-    answer = tamblin::kernels::findColourFast(s.image, kLone, tolerance, {});
+    answer = tamblin::findColour(s.image, kLone, tolerance, {});
     return kLone;
   }
   return latestOf(
-      late, [&](Colour c) { return tamblin::kernels::findColourFast(s.image, c, tolerance, {}); }, answer);
+      late, [&](Colour c) { return tamblin::findColour(s.image, c, tolerance, {}); }, answer);
 }
 
 ByteArray pixelNeedle(const Screen& s, Colour colour) {
@@ -300,7 +306,7 @@ std::vector<Case> casesFor(const std::shared_ptr<const Screen>& screen, const Sc
       c.what = "absent";
       c.answer = tamblin::kNotFound;
       c.run = [screen, colour = *colour, tolerance](Kernel k) {
-        return tamblin::kernels::findColourWith(k, screen->image, colour, tolerance, {});
+        return tamblin::findColourWith(k, screen->image, colour, tolerance, {});
       };
       cases.push_back(c);
     }
@@ -311,7 +317,7 @@ std::vector<Case> casesFor(const std::shared_ptr<const Screen>& screen, const Sc
       c.what = "near top";
       c.answer = answer;
       c.run = [screen, colour = *colour, tolerance](Kernel k) {
-        return tamblin::kernels::findColourWith(k, screen->image, colour, tolerance, {});
+        return tamblin::findColourWith(k, screen->image, colour, tolerance, {});
       };
       cases.push_back(c);
     }
@@ -331,7 +337,7 @@ std::vector<Case> casesFor(const std::shared_ptr<const Screen>& screen, const Sc
         c.what = what;
         c.answer = answer;
         c.run = [screen, needle, tolerance](Kernel k) {
-          return tamblin::kernels::findImageWith(k, screen->image, *needle, tolerance, {});
+          return tamblin::findImageWith(k, screen->image, *needle, tolerance, {});
         };
         cases.push_back(c);
       };
@@ -390,10 +396,11 @@ class CollectingReporter : public benchmark::BenchmarkReporter {
  public:
   bool ReportContext(const Context&) override { return true; }
   void ReportRuns(const std::vector<Run>& runs) override {
-    // The fastest repetition: on a shared machine the others mostly measure the neighbours.
+    // The fastest repetition, in CPU time: on a shared machine the others, and wall-clock time,
+    // mostly measure the neighbours. Every case and memchr run on this one thread alike.
     for (const Run& run : runs) {
       if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
-      const double t = run.real_accumulated_time / static_cast<double>(run.iterations);
+      const double t = run.cpu_accumulated_time / static_cast<double>(run.iterations);
       auto [it, fresh] = seconds.emplace(run.run_name.function_name, t);
       if (!fresh && t < it->second) it->second = t;
     }
@@ -442,18 +449,32 @@ bool takeFlag(int& argc, char** argv, const std::string& flag) {
 
 int main(int argc, char** argv) {
   const std::string dir = screensDirectory(argc, argv);
-  const bool quick = takeFlag(argc, argv, "--quick");  // real screens only, no SSE2 column
+  const bool quick = takeFlag(argc, argv, "--quick");  // real screens only, the chosen kernel only
   std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=3";
+  std::string repetitions = "--benchmark_repetitions=5";
   if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "--benchmark_repetitions") != nullptr; })) {
     args.push_back(repetitions.data());
   }
   int argCount = static_cast<int>(args.size());
   benchmark::Initialize(&argCount, args.data());
 
+  // The machine first: which CPU, which kernel the searches run on it.
+  const Kernel best = tamblin::kernels::bestKernel();
+  std::vector<Kernel> kernels = {Kernel::Scalar};
+  for (const Kernel k : {Kernel::Sse2, Kernel::Avx2, Kernel::Avx512}) {
+    if (tamblin::kernels::kernelAvailable(k) && (!quick || k == best)) kernels.push_back(k);
+  }
+  if (std::find(kernels.begin(), kernels.end(), best) == kernels.end()) kernels.push_back(best);
+  std::string others;
+  for (const Kernel k : {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2}) {
+    if (k != best && tamblin::kernels::kernelAvailable(k)) others += std::string(others.empty() ? "" : ", ") + tamblin::kernels::kernelName(k);
+  }
+  std::printf("CPU: %s\nKernel chosen: %s (this CPU also runs: %s)\n", tamblin::kernels::cpuModel().c_str(),
+              tamblin::kernels::kernelName(best), others.empty() ? "none" : others.c_str());
+  std::fflush(stdout);
+
   // Screens: the real ones as read and in 32-bit form, and the adversarial ones built here.
   std::vector<std::shared_ptr<const Screen>> screens;
-  std::map<std::string, std::shared_ptr<const Screen>> otherOf;
   std::vector<std::shared_ptr<Screen>> realOnes;
   for (const std::string name : {"desktop", "photo"}) {
     const std::string path = dir + "/" + name + "-1920x1080.bmp";
@@ -480,11 +501,6 @@ int main(int argc, char** argv) {
     }
   }
 
-  std::vector<Kernel> kernels = {Kernel::Scalar};
-  if (tamblin::kernels::kernelAvailable(Kernel::Sse2) && !quick) kernels.push_back(Kernel::Sse2);
-  if (tamblin::kernels::kernelAvailable(Kernel::Avx2)) kernels.push_back(Kernel::Avx2);
-  const Kernel best = tamblin::kernels::bestKernel();
-
   std::vector<Case> cases;
   for (const auto& screen : screens) {
     // The desktop's absent needles come from the photo at the same depth, and the other way round.
@@ -502,7 +518,7 @@ int main(int argc, char** argv) {
     const std::uint8_t rare = rarestByte(screen->pixels());
     benchmark::RegisterBenchmark(("memchr/" + screen->name).c_str(), [screen, rare](benchmark::State& state) {
       for (auto _ : state) benchmark::DoNotOptimize(memchrScan(screen->pixels(), rare));
-    })->UseRealTime()->MinTime(0.05);
+    })->MinTime(0.05);
   }
 
   // Every kernel must give the reference's answer before it is timed.
@@ -520,7 +536,7 @@ int main(int argc, char** argv) {
       const std::string name = "case" + std::to_string(i) + "/" + tamblin::kernels::kernelName(k);
       benchmark::RegisterBenchmark(name.c_str(), [run = c.run, k](benchmark::State& state) {
         for (auto _ : state) benchmark::DoNotOptimize(run(k));
-      })->UseRealTime()->MinTime(k == Kernel::Scalar ? 0.02 : 0.05);
+      })->MinTime(k == Kernel::Scalar ? 0.02 : 0.05);
     }
   }
 
@@ -532,7 +548,15 @@ int main(int argc, char** argv) {
     const auto it = reporter.seconds.find(name);
     return it == reporter.seconds.end() ? 0.0 : it->second;
   };
-  std::printf("| screen | search | case | tol | answer | memchr µs |");
+  std::printf("Times: the fastest of the repetitions, in CPU time of this thread.\n");
+  std::printf("memchr over the pixel block (the speed at which this machine reads it at all):\n");
+  for (const auto& screen : screens) {
+    const double t = time("memchr/" + screen->name);
+    const double megabytes = static_cast<double>(screen->pixels().size()) / 1e6;
+    std::printf("  %s: %.1f MB in %.0f µs, %.1f GB/s\n", screen->name.c_str(), megabytes, t * 1e6,
+                t > 0 ? megabytes / 1e3 / t : 0.0);
+  }
+  std::printf("\n| screen | search | case | tol | answer | memchr µs |");
   for (auto it = kernels.rbegin(); it != kernels.rend(); ++it) {
     if (*it == Kernel::Scalar) {
       std::printf(" scalar µs |");
@@ -544,8 +568,14 @@ int main(int argc, char** argv) {
   for (const Kernel k : kernels) std::printf(k == Kernel::Scalar ? "---|" : "---|---|---|");
   std::printf("\n");
 
-  int misses = 0, measured = 0;
-  double worstReal = 0, worstAdversarial = 0, worstScalar = 0;
+  struct Judged {
+    double toMemchr;
+    std::string name;
+  };
+  std::vector<Judged> real, built;
+  std::vector<double> realScans;  // the real screens' cases that take a microsecond or more
+  int misses = 0, measured = 0, slower = 0;
+  double worstScalar = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     const double memchrTime = time("memchr/" + c.screen);
@@ -563,13 +593,15 @@ int main(int argc, char** argv) {
       std::string mark;
       if (*it == best) {
         ++measured;
-        const double limit = c.real ? 2.0 : 8.0;
-        (c.real ? worstReal : worstAdversarial) = std::max(c.real ? worstReal : worstAdversarial, toMemchr);
+        const std::string name = c.screen + " | " + c.search + " | " + c.what + " | " + std::to_string(c.tolerance);
+        (c.real ? real : built).push_back({toMemchr, name});
+        if (c.real && t >= 1e-6) realScans.push_back(toMemchr);
         worstScalar = std::max(worstScalar, toScalar);
         // Calls that end within the first pixels take some 30 to 60 ns, nearly all of it the
         // header reading that both sides share; below 20 ns apart they count as equal.
         const bool slowerThanScalar = toScalar > 1.0 && t - scalarTime > 20e-9;
-        if (toMemchr > limit || slowerThanScalar) {
+        slower += slowerThanScalar ? 1 : 0;
+        if (toMemchr > (c.real ? 2.0 : 8.0) || slowerThanScalar) {
           mark = " **miss**";
           ++misses;
         }
@@ -579,10 +611,39 @@ int main(int argc, char** argv) {
     }
     std::printf("\n");
   }
-  std::printf("\nKernel chosen on this CPU: %s. Targets, judged on it: real screens at most 2 x memchr "
-              "(worst %.2f), built screens at most 8 x memchr (worst %.2f), never slower than the scalar "
-              "reference, within 20 ns (worst ratio %.3f).\n",
-              tamblin::kernels::kernelName(best), worstReal, worstAdversarial, worstScalar);
+
+  auto worstOf = [](const std::vector<Judged>& judged) {
+    Judged worst{0, "-"};
+    for (const Judged& j : judged) {
+      if (j.toMemchr > worst.toMemchr) worst = j;
+    }
+    return worst;
+  };
+  auto medianOf = [](std::vector<double> values) {
+    if (values.empty()) return 0.0;
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+  };
+  std::vector<double> realRatios;
+  for (const Judged& j : real) realRatios.push_back(j.toMemchr);
+  const Judged worstReal = worstOf(real), worstBuilt = worstOf(built);
+  const double medianAll = medianOf(realRatios), medianScans = medianOf(realScans);
+  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  std::printf("\nTargets, judged on the kernel chosen here (%s):\n", tamblin::kernels::kernelName(best));
+  if (!real.empty()) {
+    std::printf("  real screens, every case at most 2 x memchr: worst %.2f (%s): %s\n", worstReal.toMemchr,
+                worstReal.name.c_str(), verdict(worstReal.toMemchr <= 2.0));
+    std::printf("  real screens, median at most 1.3 x memchr: %.2f over the %zu cases that take 1 µs or more "
+                "(%.2f over all %zu): %s\n",
+                medianScans, realScans.size(), medianAll, realRatios.size(), verdict(medianScans <= 1.3));
+  }
+  if (!built.empty()) {
+    std::printf("  built screens, every case at most 8 x memchr: worst %.2f (%s): %s\n", worstBuilt.toMemchr,
+                worstBuilt.name.c_str(), verdict(worstBuilt.toMemchr <= 8.0));
+  }
+  std::printf("  never slower than the scalar reference beyond 20 ns: %d cases slower (worst ratio %.3f): %s\n",
+              slower, worstScalar, verdict(slower == 0));
   std::printf("%d of %d cases miss a target; %d wrong answers.\n", misses, measured, wrong);
   return wrong == 0 ? 0 : 1;
 }

@@ -10,21 +10,12 @@ namespace tamblin::tool {
 
 namespace {
 
-std::uint32_t read32(ByteView bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8 |
-         static_cast<std::uint32_t>(bytes[at + 2]) << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
-}
-std::uint32_t read16(ByteView bytes, std::size_t at) {
-  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8;
-}
-
 LoadedFile unsupported(std::string error) { return {FileKind::Unsupported, {}, std::move(error)}; }
 LoadedFile unchanged(FileKind kind, ByteView file) { return {kind, ByteArray(file.begin(), file.end()), {}}; }
 
 constexpr std::uint32_t kBiRgb = 0;
 constexpr std::uint32_t kBiBitfields = 3;
 constexpr std::uint32_t kBiAlphaBitfields = 6;
-constexpr std::int64_t kMaxSide = 65535;  // the readers see 16 bits of width and height
 
 // Info header sizes that Windows and OS/2 programs write.
 bool knownInfoSize(std::uint32_t size) {
@@ -61,7 +52,7 @@ LoadedFile toSystemLayout(ByteView file) {
     return unsupported("compressed BMP (compression " + std::to_string(compression) + ") is not supported");
   }
   const std::int64_t height = signedHeight < 0 ? -signedHeight : signedHeight;
-  if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) {
+  if (width < 1 || width > kLargestSide || height < 1 || height > kLargestSide) {
     return unsupported("BMP of " + std::to_string(width) + " x " + std::to_string(signedHeight) +
                        " pixels: each side must be 1 to 65535");
   }

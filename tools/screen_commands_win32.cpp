@@ -60,7 +60,7 @@ HWND parseWindow(std::string_view text) {
 // prefix) still goes to OUT, and counts as nothing found.
 int writeCapture(const std::string& path, const ByteArray& image) {
   cli::writeFile(path, image);
-  return cli::printNumber(static_cast<std::int64_t>(image.size()), image.size() > 58);
+  return cli::printNumber(static_cast<std::int64_t>(image.size()), image.size() > kPrefixSize);
 }
 
 int colourDepth(std::span<char*> args) {

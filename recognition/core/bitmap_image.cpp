@@ -6,21 +6,12 @@ namespace tamblin {
 
 namespace {
 
-std::int32_t read16(ByteView bytes, std::size_t at) {
-  if (bytes.size() < at + 2) return 0;
-  return bytes[at] + 256 * bytes[at + 1];
-}
-
 std::int64_t length(ByteView image) { return static_cast<std::int64_t>(image.size()); }
 
 // The threshold of the length rule, 4 x W x H + 54.
 std::int64_t fourBytePixelThreshold(std::int64_t width, std::int64_t height) { return 4 * width * height + 54; }
 
 }  // namespace
-
-std::int32_t headerWidth(ByteView image) { return read16(image, 18); }
-std::int32_t headerHeight(ByteView image) { return read16(image, 22); }
-std::int32_t headerBitCount(ByteView image) { return read16(image, 28); }
 
 std::optional<std::int32_t> declaredBytesPerPixel(ByteView image) {
   const std::int32_t bitCount = headerBitCount(image);
@@ -57,13 +48,16 @@ std::int32_t getImagePixel(ByteView image, std::int32_t x, std::int32_t y) {
   if (image.size() < kPrefixSize) return -1;
   const std::int64_t width = headerWidth(image);
   const std::int64_t height = headerHeight(image);
-  if (x < 1 || y < 1 || x > width || y > height) return -1;
   const std::optional<std::int32_t> declared = declaredBytesPerPixel(image);
   const std::int64_t bytesPerPixel =
       declared ? *declared : (length(image) > fourBytePixelThreshold(width, height) ? 4 : 3);
-  const std::int64_t offset = static_cast<std::int64_t>(kPrefixSize) +
-                              rowStride(width, bytesPerPixel) * (height - y) + bytesPerPixel * (x - 1);
-  if (offset + bytesPerPixel > length(image)) return -1;
+  return getImagePixelAt(image, bytesPerPixel, x, y);
+}
+
+std::int32_t getImagePixelAt(ByteView image, std::int64_t bytesPerPixel, std::int32_t x, std::int32_t y) {
+  if (image.size() < kPrefixSize) return -1;
+  const std::int64_t offset = pixelOffset(headerWidth(image), headerHeight(image), bytesPerPixel, x, y);
+  if (offset < 0 || offset + bytesPerPixel > length(image)) return -1;
   const auto at = static_cast<std::size_t>(offset);
   return image[at + 2] + 256 * image[at + 1] + 65536 * image[at];
 }

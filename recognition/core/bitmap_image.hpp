@@ -14,11 +14,6 @@
 
 namespace tamblin {
 
-// Header fields as the readers see them (0 when the array is too short to hold them).
-std::int32_t headerWidth(ByteView image);     // bytes 18-19
-std::int32_t headerHeight(ByteView image);    // bytes 22-23
-std::int32_t headerBitCount(ByteView image);  // bytes 28-29
-
 // 3 or 4 when biBitCount is 24 or 32 and the length is exactly 58 + stride x height at that depth.
 // The length alone cannot tell a 24-bit image 1 to 3 pixels wide from a 32-bit one.
 std::optional<std::int32_t> declaredBytesPerPixel(ByteView image);
@@ -32,6 +27,10 @@ ImageInfo getImageInfo(ByteView image);
 // picture, an array under 58 bytes, or a pixel whose bytes are not all in the array. Without a
 // declared depth, 4 bytes per pixel only above a length of 4 x W x H + 54.
 std::int32_t getImagePixel(ByteView image, std::int32_t x, std::int32_t y);
+
+// The same read with the bytes per pixel given (the header's width and height as ever): the
+// addressing getImagePixel and the window pixel read share.
+std::int32_t getImagePixelAt(ByteView image, std::int64_t bytesPerPixel, std::int32_t x, std::int32_t y);
 
 // The figures a search works with, all in 64 bits: a header may claim 65535 x 65535 pixels.
 struct ImageFigures {

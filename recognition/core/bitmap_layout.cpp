@@ -15,6 +15,20 @@ void put32(std::uint8_t* at, std::uint32_t value) {
 }
 }  // namespace
 
+std::uint32_t read16(ByteView bytes, std::size_t at) {
+  if (bytes.size() < 2 || at > bytes.size() - 2) return 0;
+  return static_cast<std::uint32_t>(bytes[at]) | static_cast<std::uint32_t>(bytes[at + 1]) << 8;
+}
+
+std::uint32_t read32(ByteView bytes, std::size_t at) {
+  if (bytes.size() < 4 || at > bytes.size() - 4) return 0;
+  return read16(bytes, at) | read16(bytes, at + 2) << 16;
+}
+
+std::int32_t headerWidth(ByteView image) { return static_cast<std::int32_t>(read16(image, kWidthField)); }
+std::int32_t headerHeight(ByteView image) { return static_cast<std::int32_t>(read16(image, kHeightField)); }
+std::int32_t headerBitCount(ByteView image) { return static_cast<std::int32_t>(read16(image, kBitCountField)); }
+
 void writeFileHeader(std::span<std::uint8_t, kFileHeaderSize> out, std::uint32_t infoSize,
                      std::uint32_t sizeImage) {
   const std::uint32_t offBits = static_cast<std::uint32_t>(kFileHeaderSize) + infoSize;

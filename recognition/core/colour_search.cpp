@@ -2,12 +2,13 @@
 
 #include <array>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/byte_search.hpp"
 #include "recognition/core/colour.hpp"
-#include "recognition/core/kernels/dispatch.hpp"
+#include "recognition/core/kernels/kernel_table.hpp"
 
 namespace tamblin {
 
@@ -55,15 +56,59 @@ ImagePoint searchExact(const ImageFigures& image, Colour colour, std::int64_t fr
 
 }  // namespace
 
-ImagePoint findColour(ByteView image, Colour colour, std::int32_t tolerance, ImagePoint start) {
-  return kernels::findColourFast(image, colour, tolerance, start);
-}
-
 ImagePoint findColourReference(ByteView image, Colour colour, std::int32_t tolerance, ImagePoint start) {
   const std::optional<ImageFigures> figures = imageFigures(image);
   if (!figures) return kNotFound;
   const std::int64_t from = figures->startOffset(start);
   return tolerance > 0 ? scanTolerant(*figures, colour, tolerance, from) : searchExact(*figures, colour, from);
+}
+
+// The pixels' scan on the kernel's table. An exact hit of the colour's three bytes counts only
+// where it begins a pixel, which is the tolerant scan's answer for tolerance 0.
+ImagePoint findColourWith(kernels::Kernel kernel, ByteView image, Colour colour, std::int32_t tolerance,
+                          ImagePoint start) {
+  const kernels::KernelTable* table = kernels::kernelTable(kernel);
+  if (!table) return findColourReference(image, colour, tolerance, start);
+  const std::optional<ImageFigures> figures = imageFigures(image);
+  if (!figures) return kNotFound;
+  const std::int64_t from = figures->startOffset(start);
+  if (from >= static_cast<std::int64_t>(figures->pixels.size())) return kNotFound;
+  const std::int32_t allowed = tolerance <= 0 ? 0 : tolerance > 255 ? 255 : tolerance;
+  kernels::PixelScanJob job;
+  job.block = figures->pixels.data();
+  job.length = figures->pixels.size();
+  job.stride = static_cast<std::size_t>(figures->stride);
+  job.width = static_cast<std::size_t>(figures->width);
+  job.rows = static_cast<std::size_t>(figures->height);
+  job.bytesPerPixel = static_cast<std::size_t>(figures->bytesPerPixel);
+  job.from = static_cast<std::size_t>(from);
+  job.exact = allowed == 0;
+  // Blue, green, red (and for four bytes any fourth byte), repeated pixel after pixel: twelve
+  // bytes hold whole pixels of either size.
+  const std::int32_t components[3] = {blueOf(colour), greenOf(colour), redOf(colour)};
+  std::uint8_t low[4] = {0, 0, 0, 0}, span[4] = {0, 0, 0, 255};
+  for (int c = 0; c < 3; ++c) {
+    const std::int32_t lowest = components[c] > allowed ? components[c] - allowed : 0;
+    const std::int32_t highest = components[c] + allowed < 255 ? components[c] + allowed : 255;
+    low[c] = static_cast<std::uint8_t>(lowest);
+    span[c] = static_cast<std::uint8_t>(highest - lowest);
+  }
+  std::uint8_t lowUnit[12], spanUnit[12];
+  for (std::size_t i = 0; i < 12; ++i) {
+    lowUnit[i] = low[job.bytesPerPixel == 4 ? i % 4 : i % 3];
+    spanUnit[i] = span[job.bytesPerPixel == 4 ? i % 4 : i % 3];
+  }
+  static_assert(kernels::PixelScanJob::kPatternLength % 12 == 0);
+  for (std::size_t i = 0; i < kernels::PixelScanJob::kPatternLength; i += 12) {
+    std::memcpy(job.low + i, lowUnit, 12);
+    std::memcpy(job.span + i, spanUnit, 12);
+  }
+  const std::size_t hit = table->findPixel(job);
+  return hit == kernels::kNoMatch ? kNotFound : figures->pointAt(static_cast<std::int64_t>(hit));
+}
+
+ImagePoint findColour(ByteView image, Colour colour, std::int32_t tolerance, ImagePoint start) {
+  return findColourWith(kernels::activeKernel(), image, colour, tolerance, start);
 }
 
 }  // namespace tamblin

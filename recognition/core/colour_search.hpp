@@ -15,7 +15,16 @@
 
 namespace tamblin {
 
+namespace kernels {
+enum class Kernel;  // recognition/core/kernels/kernel.hpp names them
+}
+
 ImagePoint findColour(ByteView image, Colour colour, std::int32_t tolerance = 0, ImagePoint start = {});
+// The plain scan every kernel must match.
 ImagePoint findColourReference(ByteView image, Colour colour, std::int32_t tolerance = 0, ImagePoint start = {});
+// With the kernel named (tests and benchmarks); Scalar, or a kernel this CPU cannot run, gives the
+// reference.
+ImagePoint findColourWith(kernels::Kernel kernel, ByteView image, Colour colour, std::int32_t tolerance,
+                          ImagePoint start);
 
 }  // namespace tamblin

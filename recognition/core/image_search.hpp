@@ -17,8 +17,17 @@
 
 namespace tamblin {
 
+namespace kernels {
+enum class Kernel;  // recognition/core/kernels/kernel.hpp names them
+}
+
 ImagePoint findImage(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0, ImagePoint start = {});
+// The plain scan every kernel must match.
 ImagePoint findImageReference(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
                               ImagePoint start = {});
+// With the kernel named (tests and benchmarks); Scalar, or a kernel this CPU cannot run, gives the
+// reference.
+ImagePoint findImageWith(kernels::Kernel kernel, ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
+                         ImagePoint start);
 
 }  // namespace tamblin

@@ -2,7 +2,6 @@
 
 #include <cstdint>
 #include <cstring>
-#include <limits>
 #include <new>
 #include <span>
 
@@ -22,8 +21,6 @@ struct InfoBuffer {
 };
 static_assert(sizeof(BITMAPINFOHEADER) + sizeof(RGBQUAD) == kInfoBlockSize);
 
-constexpr std::int64_t kLargestImage = std::numeric_limits<std::uint32_t>::max();
-
 // File header, then the header GDI filled with biSize 44 and sizeImage, then one zero colour entry.
 void writeHeaderAndInfo(ByteArray& image, const BITMAPINFOHEADER& gdiHeader, std::uint32_t sizeImage) {
   writeFileHeader(std::span<std::uint8_t, kFileHeaderSize>(image.data(), kFileHeaderSize),
@@ -36,14 +33,6 @@ void writeHeaderAndInfo(ByteArray& image, const BITMAPINFOHEADER& gdiHeader, std
 }
 
 }  // namespace
-
-bool imageSizeFits(std::int64_t width, std::int64_t height, std::int64_t bytesPerPixel) {
-  // The readers take width and height from 16 bits: a wider or higher image would be misread.
-  constexpr std::int64_t kLargestSide = 65535;
-  if (width < 0 || height < 0 || width > kLargestSide || height > kLargestSide) return false;
-  const std::int64_t stride = rowStride(width, bytesPerPixel);
-  return height == 0 || stride <= (kLargestImage - static_cast<std::int64_t>(kPrefixSize)) / height;
-}
 
 ByteArray barePrefixImage() {
   ByteArray image(kPrefixSize);
@@ -63,9 +52,9 @@ std::optional<ByteArray> readBitmapImage(HDC dc, HBITMAP bitmap, std::int32_t li
   if (header.biWidth <= 0 || header.biHeight == 0 || header.biBitCount == 0) return std::nullopt;
   // A top-down source is asked for bottom-up rows, the only order the readers know.
   if (header.biHeight < 0) header.biHeight = -header.biHeight;
-  const std::int64_t stride = (static_cast<std::int64_t>(header.biWidth) * header.biBitCount + 31) / 32 * 4;
+  const std::int64_t stride = rowStrideOfBits(header.biWidth, header.biBitCount);
   const std::int64_t rows = header.biHeight;
-  if (stride > (kLargestImage - static_cast<std::int64_t>(kPrefixSize)) / rows) return std::nullopt;
+  if (!pixelBlockFits(stride, rows)) return std::nullopt;
   // The layout needs biSizeImage = stride x height; GDI may leave it 0 for uncompressed bitmaps.
   const auto sizeImage = static_cast<std::uint32_t>(stride * rows);
   header.biSizeImage = sizeImage;

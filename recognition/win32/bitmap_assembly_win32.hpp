@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "recognition/core/bitmap_layout.hpp"  // imageSizeFits, for the captures
 #include "recognition/core/types.hpp"
 
 namespace tamblin {
@@ -19,9 +20,5 @@ ByteArray barePrefixImage();
 // the bitmap, when the pixel block cannot be held (too large for the 32-bit size fields, or out
 // of memory), and when the read delivers fewer rows than the bitmap has (`lines` included).
 std::optional<ByteArray> readBitmapImage(HDC dc, HBITMAP bitmap, std::int32_t lines);
-
-// Whether an image of width x height at bytesPerPixel keeps each side within the 16 bits the
-// readers take and its length within the 32-bit bfSize.
-bool imageSizeFits(std::int64_t width, std::int64_t height, std::int64_t bytesPerPixel);
 
 }  // namespace tamblin

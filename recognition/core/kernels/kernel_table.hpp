@@ -1,48 +1,70 @@
 #pragma once
-// What the vector kernels work on: raw pointers and sizes only, so that the files built with wider
-// instruction sets share no inline code or template with the rest of the program (a shared inline
-// function compiled there could be the copy the linker keeps, and then run on a CPU without them).
+// What the kernels work on, and the table of one instruction set's kernels.
+//
+// Jobs hold raw pointers and sizes only, so that the files built with wider instruction sets share
+// no inline code or template with the rest of the program (a shared inline function compiled there
+// could be the copy the linker keeps, and then run on a CPU without them). The searches above
+// (byte_search.cpp, image_search.cpp, colour_search.cpp) turn their arguments into jobs; nothing
+// here knows of them.
 #include <cstddef>
 #include <cstdint>
+
+#include "recognition/core/kernels/kernel.hpp"
 
 namespace tamblin::kernels {
 
 inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
-// A few needle positions checked for every candidate before the whole needle is compared. They are
-// the positions whose allowed byte range is rarest in the haystack, so that a flat screen area (which
-// matches a first or last byte almost everywhere) does not flood the comparison. The first
-// `firstLevel` probes are checked at every position; the others only for vectors of candidates that
-// passed those, so that a flood of candidates costs a few more instructions each, not a comparison.
+// A byte b lies in the range of (low, span) when b - low, taken modulo 256, is at most span: the
+// bytes low to low + span. A byte within tolerance t of v: low = max(v - t, 0), span = min(v + t,
+// 255) - low; equal to v: low = v, span = 0.
+
+// A few needle positions checked for every candidate before the whole needle is compared: the
+// probes. The first `firstLevel` are checked at every candidate; the others only for vectors of
+// candidates that passed those, so that a flood of candidates costs a few more instructions each,
+// not a comparison.
 struct ProbePlan {
   static constexpr int kMaxProbes = 12;
   static constexpr int kMaxFirstLevel = 4;
   int count = 0;
   int firstLevel = 0;
   std::size_t offset[kMaxProbes] = {};  // positions in the needle, all different
-  std::uint8_t low[kMaxProbes] = {};    // a byte b passes when b - low, taken modulo 256, <= span
-  std::uint8_t span[kMaxProbes] = {};
 };
 
-// First offset p with from <= p <= hayLength - needleLength where every needle byte is within
-// tolerance of the haystack byte, or kNoMatch. needleLength >= 1, 0 <= tolerance <= 254, and the
-// probes lie inside the needle and are necessary conditions of a match.
+// What a byte search learns while it scans (see search_driver.inl). It lives in the job, so that
+// the kernels keep no aggregate on their own stack, and a search resumed later goes on from it.
+struct ByteSearchLearning {
+  static constexpr std::size_t kKept = 64;
+  std::size_t kept[kKept];    // candidates that passed the first level, the latest kKept of them
+  std::size_t noted = 0;      // how many were noted in all
+  std::size_t failures = 0;   // full comparisons that failed
+  std::size_t judged = 0;     // vectors in which some candidate passed the first level
+  std::size_t since = 0;      // where the probes were last chosen
+  int relearnt = 0;           // how often they were chosen anew
+};
+
+// First offset p with from <= p <= hayLength - needleLength where hay[p + k] lies in needle byte
+// k's range for every k, or kNoMatch. needleLength >= 1; low and span hold needleLength bytes each
+// (for an exact search low is the needle and span all zero); the probes lie inside the needle.
 struct ByteSearchJob {
   const std::uint8_t* hay = nullptr;
   std::size_t hayLength = 0;
-  const std::uint8_t* needle = nullptr;
+  const std::uint8_t* low = nullptr;
+  const std::uint8_t* span = nullptr;
   std::size_t needleLength = 0;
+  bool exact = false;  // every span is 0
   std::size_t from = 0;
-  int tolerance = 0;
   ProbePlan probes;
+  ByteSearchLearning learning;
 };
 
 // Pixels visited in stored order from the first one that begins at or after from. A pixel is
 // bytesPerPixel bytes at offset row x stride + column x bytesPerPixel, for row < rows and column <
-// width, and counts only when all its bytes lie inside length. It matches when its first three bytes
-// (blue, green, red) are each within tolerance of the colour's. Result: its offset, or kNoMatch.
-// Callers guarantee width x bytesPerPixel <= stride and bytesPerPixel 3 or 4.
+// width, and counts only when all its bytes lie inside length. It matches when its first three
+// bytes (blue, green, red) lie in their ranges. Result: its offset, or kNoMatch.
+// width x bytesPerPixel <= stride; bytesPerPixel 3, or 4 with stride = 4 x width (no padding).
 struct PixelScanJob {
+  static constexpr std::size_t kPatternLength = 72;  // the widest vector and more, in whole 12 bytes
   const std::uint8_t* block = nullptr;
   std::size_t length = 0;
   std::size_t stride = 0;
@@ -50,36 +72,35 @@ struct PixelScanJob {
   std::size_t rows = 0;
   std::size_t bytesPerPixel = 3;
   std::size_t from = 0;
-  std::uint8_t blue = 0, green = 0, red = 0;
-  int tolerance = 0;  // 0 to 255
+  bool exact = false;  // every span is 0
+  // The ranges of blue, green and red, repeated pixel after pixel (the fourth byte of 4-byte pixels
+  // has low 0 and span 255: any byte). Filled by the caller.
+  std::uint8_t low[kPatternLength];
+  std::uint8_t span[kPatternLength];
 };
 
 struct KernelTable {
-  std::size_t (*findBytes)(const ByteSearchJob& job);
-  // Bit i set when at[i] - low, taken modulo 256, is at most span, for i from 0 to 63.
+  Kernel kernel;
+  // The job's search. Chooses its second-level probes anew as it learns where candidates fail,
+  // leaving what it learnt in job.probes and job.learning.
+  std::size_t (*findBytes)(ByteSearchJob& job);
+  // The job's search over its first `count` candidates only, with the probes as they are and
+  // learning nothing: for a match right at the start, found before any planning.
+  std::size_t (*findBytesNear)(const ByteSearchJob& job, std::size_t count);
+  // Bit i set when at[i] lies in the range of (low, span), for i from 0 to 63: the planner's sample.
   std::uint64_t (*passMask)(const std::uint8_t* at, std::uint8_t low, std::uint8_t span);
-  // The job's search limited to its first `candidates` candidates, each compared in full, without
-  // probes: for a match right at the start, which is then found before any planning.
-  std::size_t (*findBytesNear)(const ByteSearchJob& job, std::size_t candidates);
   std::size_t (*findPixel)(const PixelScanJob& job);
 };
 
-// Defined in files built for those instruction sets; call them only where the CPU has them.
+// The kernels of one instruction set, each defined in its own file built for it; call the vector
+// ones only where the CPU has them.
+// (kernelTable below hands out only those.)
+extern const KernelTable kPortableKernels;
 extern const KernelTable kSse2Kernels;
 extern const KernelTable kAvx2Kernels;
+extern const KernelTable kAvx512Kernels;
 
-// Portable twins of the kernels over the same jobs, used for the scalar tails of the vector code
-// and as a check of the job conventions in the tests.
-std::size_t findBytesPortable(const ByteSearchJob& job);
-std::size_t findPixelPortable(const PixelScanJob& job);
-std::uint64_t passMaskPortable(const std::uint8_t* at, std::uint8_t low, std::uint8_t span);
-
-// Chooses the probes of a search from samples of the haystack at and after from: how often each
-// needle byte's range occurs, and which probes pass together at sampled candidates (bytes of one
-// colour channel, or the fourth bytes of pixels, pass or fail together).
-using PassMaskFunction = std::uint64_t (*)(const std::uint8_t* at, std::uint8_t low, std::uint8_t span);
-ProbePlan planProbes(const std::uint8_t* hay, std::size_t hayLength, const std::uint8_t* needle,
-                     std::size_t needleLength, std::size_t from, int tolerance,
-                     PassMaskFunction passMask = &passMaskPortable);
+// The table of a kernel this CPU can run, or nullptr (Scalar has none: it is the reference).
+const KernelTable* kernelTable(Kernel kernel);
 
 }  // namespace tamblin::kernels

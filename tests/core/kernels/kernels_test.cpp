@@ -16,8 +16,8 @@
 #include "recognition/core/colour.hpp"
 #include "recognition/core/colour_search.hpp"
 #include "recognition/core/image_search.hpp"
-#include "recognition/core/kernels/dispatch.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"
+#include "recognition/core/kernels/probe_plan.hpp"
 
 namespace tamblin::kernels {
 namespace {
@@ -315,10 +315,10 @@ TEST_P(KernelTest, ImageSearchWalksEveryOccurrence) {
   }
 }
 
-// The vector byte search straight from its table, with probes planned or drawn at random (any set
-// of needle positions is a sound plan), against the plain loop over the same job.
+// The byte search straight from its table, with probes planned or drawn at random (any set of
+// needle positions is a sound plan), against the reference over the same bytes.
 TEST_P(KernelTest, ByteKernelsWithAnyProbes) {
-  const KernelTable* table = kernel() == Kernel::Avx2 ? &kAvx2Kernels : kernel() == Kernel::Sse2 ? &kSse2Kernels : nullptr;
+  const KernelTable* table = kernelTable(kernel());
   if (!table) GTEST_SKIP() << "the scalar kernel is the reference itself";
   std::mt19937 rng(31337u);
   for (int round = 0; round < 20000; ++round) {
@@ -330,14 +330,21 @@ TEST_P(KernelTest, ByteKernelsWithAnyProbes) {
       const auto at = static_cast<std::size_t>(pickInt(rng, 0, static_cast<int>(hay.size() - needle.size())));
       std::copy(hay.begin() + static_cast<std::ptrdiff_t>(at), hay.begin() + static_cast<std::ptrdiff_t>(at + needle.size()), needle.begin());
     }
+    const int tolerance = pickFrom(rng, std::vector<int>{0, 0, 1, 7, 8, 100, 254});
+    Bytes low(needle.size()), span(needle.size());
+    for (std::size_t k = 0; k < needle.size(); ++k) {
+      low[k] = static_cast<std::uint8_t>(std::max(0, needle[k] - tolerance));
+      span[k] = static_cast<std::uint8_t>(std::min(255, needle[k] + tolerance) - low[k]);
+    }
     ByteSearchJob job;
     job.hay = hay.data();
     job.hayLength = hay.size();
-    job.needle = needle.data();
+    job.low = low.data();
+    job.span = span.data();
     job.needleLength = needle.size();
+    job.exact = tolerance == 0;
     job.from = static_cast<std::size_t>(pickInt(rng, 0, static_cast<int>(hay.size() - needle.size())));
-    job.tolerance = pickFrom(rng, std::vector<int>{0, 0, 1, 7, 8, 100, 254});
-    job.probes = planProbes(job.hay, job.hayLength, job.needle, job.needleLength, job.from, job.tolerance);
+    job.probes = planProbes(job, table->passMask);
     if (pickInt(rng, 0, 1)) {
       // Random distinct positions, in both levels.
       ProbePlan plan;
@@ -346,22 +353,21 @@ TEST_P(KernelTest, ByteKernelsWithAnyProbes) {
       std::shuffle(positions.begin(), positions.end(), rng);
       plan.count = std::min<int>(static_cast<int>(positions.size()), pickInt(rng, 1, ProbePlan::kMaxProbes));
       plan.firstLevel = std::min(plan.count, pickInt(rng, 1, ProbePlan::kMaxFirstLevel));
-      for (int j = 0; j < plan.count; ++j) {
-        const std::uint8_t value = needle[positions[static_cast<std::size_t>(j)]];
-        plan.offset[j] = positions[static_cast<std::size_t>(j)];
-        plan.low[j] = static_cast<std::uint8_t>(std::max(0, value - job.tolerance));
-        plan.span[j] = static_cast<std::uint8_t>(std::min(255, value + job.tolerance) - plan.low[j]);
-      }
+      for (int j = 0; j < plan.count; ++j) plan.offset[j] = positions[static_cast<std::size_t>(j)];
       job.probes = plan;
     }
-    ASSERT_EQ(table->findBytes(job), findBytesPortable(job))
+    // The reference's answer over the first `length` bytes of the haystack, as a kernel gives it.
+    auto expected = [&](std::size_t length) {
+      const std::int64_t hit = findBytesTolerantFromReference(ByteView(hay).first(length), needle,
+                                                              static_cast<std::int64_t>(job.from), tolerance);
+      return hit < 0 ? kNoMatch : static_cast<std::size_t>(hit);
+    };
+    ASSERT_EQ(table->findBytes(job), expected(hay.size()))
         << "hay " << describe(hay) << "\nneedle " << describe(needle) << "\nfrom " << job.from << " tolerance "
-        << job.tolerance << " probes " << job.probes.count << "/" << job.probes.firstLevel;
+        << tolerance << " probes " << job.probes.count << "/" << job.probes.firstLevel;
     const std::size_t near = static_cast<std::size_t>(pickInt(rng, 0, 40));
-    ByteSearchJob nearJob = job;
-    nearJob.hayLength = std::min(hay.size(), job.from + near + needle.size() - 1);
-    const std::size_t expected = near == 0 ? kNoMatch : findBytesPortable(nearJob);
-    ASSERT_EQ(table->findBytesNear(job, near), expected) << "near " << near;
+    const std::size_t nearLength = std::min(hay.size(), job.from + near + needle.size() - 1);
+    ASSERT_EQ(table->findBytesNear(job, near), near == 0 ? kNoMatch : expected(nearLength)) << "near " << near;
   }
 }
 
@@ -414,7 +420,7 @@ TEST_P(KernelTest, FuzzSeedsAgainstReference) {
   if (inputs == 0) GTEST_SKIP() << "no fuzz seeds under " << TAMBLIN_SOURCE_DIR << "/fuzz/corpus";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::Values(Kernel::Scalar, Kernel::Sse2, Kernel::Avx2),
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::ValuesIn(kAllKernels),
                          [](const ::testing::TestParamInfo<Kernel>& info) { return std::string(kernelName(info.param)); });
 
 // ---------------------------------------------------------------------------------------------
@@ -422,7 +428,7 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::Values(Kernel::Scalar, 
 TEST(KernelDispatch, ForcingChoosesTheKernelAndRefusesMissingOnes) {
   EXPECT_TRUE(kernelAvailable(Kernel::Scalar));
   EXPECT_TRUE(kernelAvailable(bestKernel()));
-  for (const Kernel kernel : {Kernel::Scalar, Kernel::Sse2, Kernel::Avx2}) {
+  for (const Kernel kernel : kAllKernels) {
     const bool available = kernelAvailable(kernel);
     EXPECT_EQ(setForcedKernel(kernel), available);
     if (available) {
@@ -430,7 +436,7 @@ TEST(KernelDispatch, ForcingChoosesTheKernelAndRefusesMissingOnes) {
     }
     const Bytes hay = {1, 2, 3, 4, 5};
     const Bytes needle = {4, 6};
-    EXPECT_EQ(findBytesTolerantFast(hay, needle, 0, 1), 4);
+    EXPECT_EQ(findBytesTolerant(hay, needle, 0, 1), 4);
   }
   EXPECT_TRUE(setForcedKernel(std::nullopt));
   EXPECT_EQ(activeKernel(), bestKernel());
@@ -444,7 +450,19 @@ TEST(KernelProbes, RareBytesAreProbedNotTheEnds) {
   Bytes needle(48, 0xFF);
   needle[29] = 0x20;
   for (const int tolerance : {0, 8}) {
-    const ProbePlan plan = planProbes(hay.data(), hay.size(), needle.data(), needle.size(), 0, tolerance);
+    Bytes low(needle.size()), span(needle.size());
+    for (std::size_t k = 0; k < needle.size(); ++k) {
+      low[k] = static_cast<std::uint8_t>(std::max(0, needle[k] - tolerance));
+      span[k] = static_cast<std::uint8_t>(std::min(255, needle[k] + tolerance) - low[k]);
+    }
+    ByteSearchJob job;
+    job.hay = hay.data();
+    job.hayLength = hay.size();
+    job.low = low.data();
+    job.span = span.data();
+    job.needleLength = needle.size();
+    job.exact = tolerance == 0;
+    const ProbePlan plan = planProbes(job, kPortableKernels.passMask);
     ASSERT_GE(plan.count, 1);
     EXPECT_EQ(plan.offset[0], 29u) << "tolerance " << tolerance;
   }

@@ -15,7 +15,7 @@
 #include "recognition/core/byte_search.hpp"
 #include "recognition/core/colour_search.hpp"
 #include "recognition/core/image_search.hpp"
-#include "recognition/core/kernels/dispatch.hpp"
+#include "recognition/core/kernels/kernel.hpp"
 #include "tests/core/support/test_images.hpp"
 
 namespace tamblin {
@@ -62,7 +62,7 @@ std::vector<ImagePoint> startPoints(ByteView image) {
 
 std::vector<Kernel> availableKernels() {
   std::vector<Kernel> all;
-  for (const Kernel kernel : {Kernel::Scalar, Kernel::Sse2, Kernel::Avx2})
+  for (const Kernel kernel : kernels::kAllKernels)
     if (kernels::kernelAvailable(kernel)) all.push_back(kernel);
   return all;
 }
@@ -82,7 +82,7 @@ TEST(Extremes, ColourSearch) {
           const ImagePoint expected = findColourReference(image.bytes, colour, tolerance, start);
           ASSERT_TRUE(expected == kNotFound || inPicture(image.bytes, expected)) << expected;
           for (const Kernel kernel : availableKernels()) {
-            ASSERT_EQ(kernels::findColourWith(kernel, image.bytes, colour, tolerance, start), expected)
+            ASSERT_EQ(findColourWith(kernel, image.bytes, colour, tolerance, start), expected)
                 << kernels::kernelName(kernel) << " colour " << colour << " tolerance " << tolerance << " start "
                 << start;
           }
@@ -117,7 +117,7 @@ TEST(Extremes, ImageSearch) {
           const ImagePoint expected = findImageReference(big.bytes, small.bytes, tolerance, start);
           ASSERT_TRUE(expected == kNotFound || inPicture(big.bytes, expected)) << expected;
           for (const Kernel kernel : availableKernels()) {
-            ASSERT_EQ(kernels::findImageWith(kernel, big.bytes, small.bytes, tolerance, start), expected)
+            ASSERT_EQ(findImageWith(kernel, big.bytes, small.bytes, tolerance, start), expected)
                 << kernels::kernelName(kernel) << " tolerance " << tolerance << " start " << start;
           }
           ++tried;
@@ -148,7 +148,7 @@ TEST(Extremes, ByteSearch) {
           const std::int32_t expected = findBytesTolerantReference(*haystack, needle, start, tolerance);
           ASSERT_TRUE(expected == -1 || (expected >= 1 && expected <= h)) << expected;
           for (const Kernel kernel : availableKernels()) {
-            ASSERT_EQ(kernels::findBytesTolerantWith(kernel, *haystack, needle, start, tolerance), expected)
+            ASSERT_EQ(findBytesTolerantWith(kernel, *haystack, needle, start, tolerance), expected)
                 << kernels::kernelName(kernel) << " needle " << n << " start " << start << " tolerance " << tolerance;
           }
           ASSERT_EQ(findBytesTolerant(*haystack, needle, start, tolerance), expected);
@@ -158,9 +158,9 @@ TEST(Extremes, ByteSearch) {
                                         std::int64_t{INT64_MAX}}) {
           const std::int64_t expected = findBytesExactReference(*haystack, needle, from);
           for (const Kernel kernel : availableKernels()) {
-            ASSERT_EQ(kernels::findBytesExactWith(kernel, *haystack, needle, from), expected)
+            ASSERT_EQ(findBytesExactWith(kernel, *haystack, needle, from), expected)
                 << kernels::kernelName(kernel) << " needle " << n << " from " << from;
-            ASSERT_EQ(kernels::findBytesTolerantFromWith(kernel, *haystack, needle, from, tolerance),
+            ASSERT_EQ(findBytesTolerantFromWith(kernel, *haystack, needle, from, tolerance),
                       findBytesTolerantFromReference(*haystack, needle, from, tolerance))
                 << kernels::kernelName(kernel) << " needle " << n << " from " << from << " tolerance " << tolerance;
           }

@@ -1,0 +1,54 @@
+// The kernels' primitives in plain C++, eight positions at a time: the algorithms of
+// search_driver.inl as they are, for any CPU, and to step through in a debugger. The kernel tests
+// run them beside the vector ones.
+#include <cstddef>
+#include <cstdint>
+
+#include "recognition/core/kernels/kernel_table.hpp"
+#include "recognition/core/kernels/probe_plan.hpp"
+
+namespace tamblin::kernels {
+namespace {
+
+struct Isa {
+  static constexpr std::size_t kWidth = 8;
+  using Mask = std::uint32_t;
+  struct Range {
+    std::uint8_t low[kWidth];
+    std::uint8_t span[kWidth];
+  };
+  using Verdict = Mask;
+
+  static Range range(std::uint8_t low, std::uint8_t span) {
+    Range r;
+    for (std::size_t i = 0; i < kWidth; ++i) r.low[i] = low, r.span[i] = span;
+    return r;
+  }
+  static Range rangeOf(const std::uint8_t* low, const std::uint8_t* span) {
+    Range r;
+    for (std::size_t i = 0; i < kWidth; ++i) r.low[i] = low[i], r.span[i] = span[i];
+    return r;
+  }
+  static Verdict start(Mask mask) { return mask; }
+  static Verdict within(Verdict alive, const std::uint8_t* at, const Range& r) {
+    for (std::size_t i = 0; i < kWidth; ++i) {
+      if (static_cast<std::uint8_t>(at[i] - r.low[i]) > r.span[i]) alive &= ~(Mask{1} << i);
+    }
+    return alive;
+  }
+  static Verdict equal(Verdict alive, const std::uint8_t* at, const Range& r) {
+    for (std::size_t i = 0; i < kWidth; ++i) {
+      if (at[i] != r.low[i]) alive &= ~(Mask{1} << i);
+    }
+    return alive;
+  }
+  static Mask passing(Verdict alive) { return alive; }
+};
+
+}  // namespace
+
+#include "recognition/core/kernels/search_driver.inl"
+
+const KernelTable kPortableKernels = {Kernel::Portable, &findBytes, &findBytesNear, &passMask64, &findPixel};
+
+}  // namespace tamblin::kernels
