@@ -16,7 +16,7 @@ namespace {
 
 using cli::Arguments;
 
-ByteArray load(const Arguments& arguments, std::size_t index) {
+cli::FileBytes load(const Arguments& arguments, std::size_t index) {
   return cli::loadImageFile(std::string(arguments.at(index)), arguments.flag("--raw"));
 }
 
@@ -31,7 +31,7 @@ int info(std::span<char*> args) {
 int pixel(std::span<char*> args) {
   const Arguments arguments(args, {}, {"--raw"});
   arguments.expectPositional(3, 3, "pixel IMAGE X Y [--raw]");
-  const ByteArray image = load(arguments, 0);
+  const cli::FileBytes image = load(arguments, 0);
   return cli::printColour(
       getImagePixel(image, cli::parseNumber(arguments.at(1), "X"), cli::parseNumber(arguments.at(2), "Y")));
 }
@@ -54,8 +54,8 @@ int printPoints(const Arguments& arguments, Search search) {
 int findImageCommand(std::span<char*> args) {
   const Arguments arguments(args, {"--tolerance", "--start"}, {"--all", "--raw"});
   arguments.expectPositional(2, 2, "find-image BIG SMALL [--tolerance T] [--start X,Y] [--all] [--raw]");
-  const ByteArray big = load(arguments, 0);
-  const ByteArray small = load(arguments, 1);
+  const cli::FileBytes big = load(arguments, 0);
+  const cli::FileBytes small = load(arguments, 1);
   const std::int32_t tolerance = arguments.number("--tolerance", 0);
   return printPoints(arguments, [&](ImagePoint start) { return findImage(big, small, tolerance, start); });
 }
@@ -63,8 +63,8 @@ int findImageCommand(std::span<char*> args) {
 int findColourCommand(std::span<char*> args) {
   const Arguments arguments(args, {"--tolerance", "--start"}, {"--all", "--raw"});
   arguments.expectPositional(2, 2, "find-colour IMAGE COLOUR [--tolerance T] [--start X,Y] [--all] [--raw]");
-  const ByteArray image = load(arguments, 0);
-  const Colour colour = cli::parseNumber(arguments.at(1), "COLOUR");
+  const cli::FileBytes image = load(arguments, 0);
+  const Colour colour = cli::parseColour(arguments.at(1), "COLOUR");
   const std::int32_t tolerance = arguments.number("--tolerance", 0);
   return printPoints(arguments, [&](ImagePoint start) { return findColour(image, colour, tolerance, start); });
 }
@@ -72,8 +72,8 @@ int findColourCommand(std::span<char*> args) {
 int findBytesCommand(std::span<char*> args) {
   const Arguments arguments(args, {"--start", "--tolerance"}, {"--raw"});
   arguments.expectPositional(2, 2, "find-bytes HAYSTACK NEEDLE [--start N] [--tolerance T] [--raw]");
-  const ByteArray haystack = load(arguments, 0);
-  const ByteArray needle = load(arguments, 1);
+  const cli::FileBytes haystack = load(arguments, 0);
+  const cli::FileBytes needle = load(arguments, 1);
   const std::int32_t position =
       findBytesTolerant(haystack, needle, arguments.number("--start", 0), arguments.number("--tolerance", 0));
   return cli::printNumber(position, position != -1);
@@ -88,7 +88,7 @@ int colourCommand(std::span<char*> args) {
   const std::string_view operation = arguments.at(0);
   const auto colourAt = [&](std::size_t index) {
     const char* name = operation != "difference" ? "C" : (index == 1 ? "C1" : "C2");
-    return cli::parseNumber(arguments.at(index), name);
+    return cli::parseColour(arguments.at(index), name);
   };
   if (operation == "grey" || operation == "quantise565") {
     arguments.expectPositional(2, 2, "colour " + std::string(operation) + " C");

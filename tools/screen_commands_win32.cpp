@@ -141,7 +141,7 @@ HWND optionalWindow(const Arguments& arguments) {
 int findImageInRegion(std::span<char*> args) {
   const Arguments arguments(args, kRegionSearchOptions, {"--raw"});
   arguments.expectPositional(1, 1, "find-image-in-region SMALL " + std::string(kSearchUsage) + " [--window W] [--raw]");
-  const ByteArray small = cli::loadImageFile(std::string(arguments.at(0)), arguments.flag("--raw"));
+  const cli::FileBytes small = cli::loadImageFile(std::string(arguments.at(0)), arguments.flag("--raw"));
   const SearchOptions o = searchOptions(arguments);
   const HWND window = optionalWindow(arguments);
   Session session;
@@ -152,7 +152,7 @@ int findImageInRegion(std::span<char*> args) {
 int findColourInRegion(std::span<char*> args) {
   const Arguments arguments(args, kRegionSearchOptions);
   arguments.expectPositional(1, 1, "find-colour-in-region COLOUR " + std::string(kSearchUsage) + " [--window W]");
-  const Colour colour = cli::parseNumber(arguments.at(0), "COLOUR");
+  const Colour colour = cli::parseColour(arguments.at(0), "COLOUR");
   const SearchOptions o = searchOptions(arguments);
   const HWND window = optionalWindow(arguments);
   Session session;
@@ -164,7 +164,7 @@ int findImageInWindow(std::span<char*> args) {
   const Arguments arguments(args, kWindowSearchOptions, {"--raw"});
   arguments.expectPositional(2, 2, "find-image-in-window W SMALL " + std::string(kSearchUsage) + " [--raw]");
   const HWND window = parseWindow(arguments.at(0));
-  const ByteArray small = cli::loadImageFile(std::string(arguments.at(1)), arguments.flag("--raw"));
+  const cli::FileBytes small = cli::loadImageFile(std::string(arguments.at(1)), arguments.flag("--raw"));
   const SearchOptions o = searchOptions(arguments);
   Session session;
   return cli::printPoint(
@@ -175,7 +175,7 @@ int findColourInWindow(std::span<char*> args) {
   const Arguments arguments(args, kWindowSearchOptions);
   arguments.expectPositional(2, 2, "find-colour-in-window W COLOUR " + std::string(kSearchUsage));
   const HWND window = parseWindow(arguments.at(0));
-  const Colour colour = cli::parseNumber(arguments.at(1), "COLOUR");
+  const Colour colour = cli::parseColour(arguments.at(1), "COLOUR");
   const SearchOptions o = searchOptions(arguments);
   Session session;
   return cli::printPoint(
