@@ -9,6 +9,9 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -194,14 +197,14 @@ void drawItem(const State& state, const DRAWITEMSTRUCT& item) {
   if ((item.itemState & ODS_FOCUS) != 0 && (item.itemState & ODS_COMBOBOXEDIT) != 0) DrawFocusRect(dc, &item.rcItem);
 }
 
-LRESULT CALLBACK chooserProc(HWND chooser, UINT message, WPARAM wParam, LPARAM lParam) {
+LRESULT chooserMessage(HWND chooser, UINT message, WPARAM wParam, LPARAM lParam) {
   State* state = stateOf(chooser);
   switch (message) {
     case WM_NCCREATE: {
-      auto* fresh = new State();
+      auto fresh = std::make_unique<State>();
       fresh->entries.assign(std::begin(kStandardEntries), std::end(kStandardEntries));
       fresh->entries.push_back(Entry{EntryKind::more, 0, kMoreLabel});
-      SetWindowLongPtrA(chooser, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fresh));
+      SetWindowLongPtrA(chooser, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(fresh.release()));
       break;
     }
     case WM_CREATE: {
@@ -249,6 +252,17 @@ LRESULT CALLBACK chooserProc(HWND chooser, UINT message, WPARAM wParam, LPARAM l
       break;
   }
   return DefWindowProcA(chooser, message, wParam, lParam);
+}
+
+// No exception may leave a window procedure into the system's frames: a 32-bit build cannot
+// unwind through them and ends the process. Short of memory the chooser is not created
+// (CreateWindowEx answers null), and any other message does nothing.
+LRESULT CALLBACK chooserProc(HWND chooser, UINT message, WPARAM wParam, LPARAM lParam) {
+  try {
+    return chooserMessage(chooser, message, wParam, lParam);
+  } catch (const std::bad_alloc&) {
+    return message == WM_NCCREATE ? FALSE : (message == WM_CREATE ? -1 : 0);
+  }
 }
 
 }  // namespace

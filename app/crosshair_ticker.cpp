@@ -1,5 +1,7 @@
 #include "app/crosshair_ticker.hpp"
 
+#include <new>
+
 #include "app/colour_chooser.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
@@ -45,13 +47,18 @@ void bindCrosshairSources(HWND glyphList, HWND colourChooser) {
 }
 
 void CALLBACK onCrosshairTick(HWND, UINT, UINT_PTR, DWORD) {
-  const int width = GetSystemMetrics(SM_CXSCREEN);
-  const int height = GetSystemMetrics(SM_CYSCREEN);
-  const CrosshairPoint point = crosshairPoint(width, height);
-  const std::string text = windowText(theGlyphList);
-  const Colour colour = colourChooserColour(theColourChooser);
-  if (识图1类* recognition = recognitionObject()) {
-    recognition->drawText(nullptr, point.x, point.y, text, colour, kCrosshairFontSize);
+  // Called from the system's frames, which a 32-bit build cannot unwind through: no exception may
+  // leave. A tick without memory for the text draws nothing; the next one tries again.
+  try {
+    const int width = GetSystemMetrics(SM_CXSCREEN);
+    const int height = GetSystemMetrics(SM_CYSCREEN);
+    const CrosshairPoint point = crosshairPoint(width, height);
+    const std::string text = windowText(theGlyphList);
+    const Colour colour = colourChooserColour(theColourChooser);
+    if (识图1类* recognition = recognitionObject()) {
+      recognition->drawText(nullptr, point.x, point.y, text, colour, kCrosshairFontSize);
+    }
+  } catch (const std::bad_alloc&) {
   }
 }
 

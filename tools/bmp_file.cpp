@@ -24,11 +24,17 @@ bool knownInfoSize(std::uint32_t size) {
 
 }  // namespace
 
-LoadedFile toSystemLayout(ByteView file) {
-  if (file.size() < 18 || file[0] != 'B' || file[1] != 'M') return unchanged(FileKind::OtherBytes, file);
+std::optional<FileKind> keptAsItIs(ByteView file) {
+  if (file.size() < 18 || file[0] != 'B' || file[1] != 'M') return FileKind::OtherBytes;
   const std::uint32_t infoSize = read32(file, 14);
-  if (infoSize == kInfoBlockSize) return unchanged(FileKind::SystemLayout, file);
-  if (!knownInfoSize(infoSize)) return unchanged(FileKind::OtherBytes, file);
+  if (infoSize == kInfoBlockSize) return FileKind::SystemLayout;
+  if (!knownInfoSize(infoSize)) return FileKind::OtherBytes;
+  return std::nullopt;
+}
+
+LoadedFile toSystemLayout(ByteView file) {
+  if (const std::optional<FileKind> kept = keptAsItIs(file)) return unchanged(*kept, file);
+  const std::uint32_t infoSize = read32(file, 14);
   if (infoSize < 40) return unsupported("OS/2 BMP with a 12-byte header is not supported");
   if (file.size() < kFileHeaderSize + infoSize) return unsupported("BMP header is cut short");
 

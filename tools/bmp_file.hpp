@@ -1,6 +1,7 @@
 #pragma once
 // Turning BMP files as other programs write them into this system's bitmap image layout, so that a
 // needle saved by a paint program can be searched for in a capture.
+#include <optional>
 #include <string>
 
 #include "recognition/core/types.hpp"
@@ -23,5 +24,9 @@ struct LoadedFile {
 // Never reads outside file and never allocates more than the file's own pixel data; the header's
 // claims are checked against the file's length first.
 LoadedFile toSystemLayout(ByteView file);
+
+// The kind of a file that toSystemLayout leaves as it is (SystemLayout or OtherBytes), so that a
+// caller can keep the bytes it has instead of a copy; nullopt for a file it converts or refuses.
+std::optional<FileKind> keptAsItIs(ByteView file);
 
 }  // namespace tamblin::tool

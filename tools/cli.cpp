@@ -5,15 +5,20 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <new>
 
 #include "owners/file.hpp"
 #include "tools/bmp_file.hpp"
+#include "tools/png_file.hpp"
 
 namespace tamblin::cli {
 
 void fail(const std::string& message) { throw UsageError(message); }
 
-std::int32_t parseNumber(std::string_view text, std::string_view what) {
+namespace {
+
+// unsignedDecimal: a decimal number up to 4294967295 stands for that 32-bit pattern too.
+std::int32_t parse32(std::string_view text, std::string_view what, bool unsignedDecimal) {
   const auto bad = [&]() {
     fail(std::string(what) + " must be a decimal or 0x-hex number, not '" + std::string(text) + "'");
   };
@@ -40,12 +45,18 @@ std::int32_t parseNumber(std::string_view text, std::string_view what) {
     if (magnitude > 0xFFFFFFFFull) fail(std::string(what) + " '" + std::string(text) + "' is out of range");
   }
   // Hex stands for a bit pattern up to 0xFFFFFFFF; decimal and negative numbers are plain values.
-  const std::uint64_t limit = negative ? 0x80000000ull : (hex ? 0xFFFFFFFFull : 0x7FFFFFFFull);
+  const std::uint64_t limit = negative ? 0x80000000ull : (hex || unsignedDecimal ? 0xFFFFFFFFull : 0x7FFFFFFFull);
   if (magnitude > limit) fail(std::string(what) + " '" + std::string(text) + "' is out of range");
   const std::uint32_t pattern =
       negative ? static_cast<std::uint32_t>(0u - static_cast<std::uint32_t>(magnitude)) : static_cast<std::uint32_t>(magnitude);
   return static_cast<std::int32_t>(pattern);
 }
+
+}  // namespace
+
+std::int32_t parseNumber(std::string_view text, std::string_view what) { return parse32(text, what, false); }
+
+std::int32_t parseColour(std::string_view text, std::string_view what) { return parse32(text, what, true); }
 
 ImagePoint parsePoint(std::string_view text, std::string_view what) {
   const std::size_t comma = text.find(',');
@@ -146,12 +157,23 @@ void writeFile(const std::string& path, ByteView bytes) {
   if (!written || !closed) fail("cannot write " + path);
 }
 
-ByteArray loadImageFile(const std::string& path, bool raw) {
-  ByteArray bytes = readFile(path);
-  if (raw) return bytes;
-  tool::LoadedFile loaded = tool::toSystemLayout(bytes);
+FileBytes loadImageFile(const std::string& path, bool raw, bool* alpha) {
+  FileBytes file = FileBytes::open(path);
+  if (raw || tool::keptAsItIs(file)) return file;
+  if (tool::isPng(file)) {
+    tool::PngImage png = tool::pngToSystemLayout(file);
+    if (!png.ok) fail(path + ": " + png.error);
+    if (alpha) *alpha = png.alpha;
+    return FileBytes(std::move(png.image));
+  }
+  tool::LoadedFile loaded;
+  try {
+    loaded = tool::toSystemLayout(file);
+  } catch (const std::bad_alloc&) {
+    fail(path + ": its " + std::to_string(file.size()) + " bytes are too many to convert in memory here");
+  }
   if (loaded.kind == tool::FileKind::Unsupported) fail(path + ": " + loaded.error + " (--raw takes the bytes as they are)");
-  return std::move(loaded.bytes);
+  return FileBytes(std::move(loaded.bytes));
 }
 
 std::string formatColour(std::int32_t colour) {

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "recognition/core/types.hpp"
+#include "tools/file_bytes.hpp"
 
 namespace tamblin::cli {
 
@@ -29,6 +30,9 @@ class UsageError : public std::runtime_error {
 // pattern (0xFF000000 is the transparent colour); decimal must fit a signed 32-bit integer. what
 // names the argument in the error message.
 std::int32_t parseNumber(std::string_view text, std::string_view what);
+// A colour: any 32-bit value, written in decimal (signed, -2147483648 to -1, or unsigned, up to
+// 4294967295: 4278190080 is 0xFF000000) or in 0x-hex.
+std::int32_t parseColour(std::string_view text, std::string_view what);
 // "X,Y" as two numbers.
 ImagePoint parsePoint(std::string_view text, std::string_view what);
 
@@ -62,8 +66,10 @@ class Arguments {
 ByteArray readFile(const std::string& path);
 void writeFile(const std::string& path, ByteView bytes);
 // A file's bytes as the operations take them: unchanged with raw, or when already in this
-// system's layout or no BMP at all; a standard BMP converted; an unsupported BMP an error.
-ByteArray loadImageFile(const std::string& path, bool raw);
+// system's layout or no BMP at all (then mapped, not copied: see file_bytes.hpp); a standard BMP
+// or a PNG converted (alpha, when given, tells whether the PNG had pixels that are not opaque); an
+// unsupported BMP or an unreadable PNG an error.
+FileBytes loadImageFile(const std::string& path, bool raw, bool* alpha = nullptr);
 
 // Printing answers. Each returns the exit status the answer calls for.
 std::string formatColour(std::int32_t colour);  // 0x00BBGGRR, or -1

@@ -18,8 +18,8 @@ namespace {
 
 using cli::Arguments;
 
-ByteArray load(const Arguments& arguments, std::size_t index) {
-  return loadImage(std::string(arguments.at(index)), arguments.flag("--raw")).bytes;
+cli::FileBytes load(const Arguments& arguments, std::size_t index) {
+  return cli::loadImageFile(std::string(arguments.at(index)), arguments.flag("--raw"));
 }
 
 int info(std::span<char*> args) {
@@ -33,7 +33,7 @@ int info(std::span<char*> args) {
 int pixel(std::span<char*> args) {
   const Arguments arguments(args, {}, {"--raw"});
   arguments.expectPositional(3, 3, "pixel IMAGE X Y [--raw]");
-  const ByteArray image = load(arguments, 0);
+  const cli::FileBytes image = load(arguments, 0);
   return cli::printColour(
       getImagePixel(image, cli::parseNumber(arguments.at(1), "X"), cli::parseNumber(arguments.at(2), "Y")));
 }
@@ -60,7 +60,7 @@ int findImageCommand(std::span<char*> args) {
                              "find-image BIG SMALL [--whole [--transparent COLOUR]] [--tolerance T] [--start X,Y] "
                              "[--all] [--limit N] [--anchor bottom-left|top-left|centre] [--raw]");
   const SearchStyle style = searchStyle(arguments, true);
-  const ByteArray big = load(arguments, 0);
+  const cli::FileBytes big = load(arguments, 0);
   const Needle needle = prepareNeedle(loadImage(std::string(arguments.at(1)), arguments.flag("--raw")), style);
   return printNeedleAnswers(big, needle, style);
 }
@@ -68,8 +68,8 @@ int findImageCommand(std::span<char*> args) {
 int findColourCommand(std::span<char*> args) {
   const Arguments arguments(args, {"--tolerance", "--start"}, {"--all", "--raw"});
   arguments.expectPositional(2, 2, "find-colour IMAGE COLOUR [--tolerance T] [--start X,Y] [--all] [--raw]");
-  const ByteArray image = load(arguments, 0);
-  const Colour colour = cli::parseNumber(arguments.at(1), "COLOUR");
+  const cli::FileBytes image = load(arguments, 0);
+  const Colour colour = cli::parseColour(arguments.at(1), "COLOUR");
   const std::int32_t tolerance = arguments.number("--tolerance", 0);
   return printPoints(arguments, [&](ImagePoint start) { return findColour(image, colour, tolerance, start); });
 }
@@ -77,8 +77,8 @@ int findColourCommand(std::span<char*> args) {
 int findBytesCommand(std::span<char*> args) {
   const Arguments arguments(args, {"--start", "--tolerance"}, {"--raw"});
   arguments.expectPositional(2, 2, "find-bytes HAYSTACK NEEDLE [--start N] [--tolerance T] [--raw]");
-  const ByteArray haystack = load(arguments, 0);
-  const ByteArray needle = load(arguments, 1);
+  const cli::FileBytes haystack = load(arguments, 0);
+  const cli::FileBytes needle = load(arguments, 1);
   const std::int32_t position =
       findBytesTolerant(haystack, needle, arguments.number("--start", 0), arguments.number("--tolerance", 0));
   return cli::printNumber(position, position != -1);
@@ -93,7 +93,7 @@ int colourCommand(std::span<char*> args) {
   const std::string_view operation = arguments.at(0);
   const auto colourAt = [&](std::size_t index) {
     const char* name = operation != "difference" ? "C" : (index == 1 ? "C1" : "C2");
-    return cli::parseNumber(arguments.at(index), name);
+    return cli::parseColour(arguments.at(index), name);
   };
   if (operation == "grey" || operation == "quantise565") {
     arguments.expectPositional(2, 2, "colour " + std::string(operation) + " C");

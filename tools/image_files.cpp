@@ -1,25 +1,19 @@
 #include "tools/image_files.hpp"
 
-#include "tools/bmp_file.hpp"
+#include <new>
+
 #include "tools/cli.hpp"
-#include "tools/png_file.hpp"
 
 namespace tamblin::tool {
 
 ImageFile loadImage(const std::string& path, bool raw) {
   ImageFile image;
-  image.bytes = cli::readFile(path);
-  if (raw) return image;
-  if (isPng(image.bytes)) {
-    PngImage png = pngToSystemLayout(image.bytes);
-    if (!png.ok) cli::fail(path + ": " + png.error);
-    image.bytes = std::move(png.image);
-    image.alpha = png.alpha;
-    return image;
+  const cli::FileBytes file = cli::loadImageFile(path, raw, &image.alpha);
+  try {
+    image.bytes.assign(file.view().begin(), file.view().end());
+  } catch (const std::bad_alloc&) {
+    cli::fail(path + ": its " + std::to_string(file.size()) + " bytes are too many to hold in memory here");
   }
-  LoadedFile loaded = toSystemLayout(image.bytes);
-  if (loaded.kind == FileKind::Unsupported) cli::fail(path + ": " + loaded.error + " (--raw takes the bytes as they are)");
-  image.bytes = std::move(loaded.bytes);
   return image;
 }
 

@@ -18,6 +18,7 @@ void printUsage(std::FILE* out) {
   std::fputs(std::string(tamblin::tool::screenCommandUsage()).c_str(), out);
   std::fputs(
       "Numbers are decimal or 0x-hex, negative allowed; hex up to 0xFFFFFFFF is a 32-bit pattern.\n"
+      "A colour is any 32-bit value: decimal, signed or unsigned (4278190080 is 0xFF000000), or hex.\n"
       "Files in this system's bitmap layout are taken as they are, a standard 24- or 32-bit BMP or a\n"
       "PNG is converted first, any other file is taken as bytes; --raw takes every file as it is.\n"
       "Exit status: 0 found or computed, 1 nothing found, 2 usage or file error.\n",

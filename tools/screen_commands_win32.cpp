@@ -171,7 +171,7 @@ int findColoursIn(const Arguments& arguments, std::size_t first, const Capture& 
   const SearchStyle style = searchStyle(arguments, false);
   if (style.transparent) cli::fail("--transparent is for images");
   std::vector<Colour> colours;
-  for (std::size_t i = first; i < arguments.count(); ++i) colours.push_back(cli::parseNumber(arguments.at(i), "COLOUR"));
+  for (std::size_t i = first; i < arguments.count(); ++i) colours.push_back(cli::parseColour(arguments.at(i), "COLOUR"));
   Session session;
   const ByteArray picture = capture(session.recognition());
   int status = cli::kExitFound;

@@ -15,7 +15,7 @@ SearchStyle searchStyle(const cli::Arguments& arguments, bool allowAll) {
   style.start = arguments.point("--start", {});
   if (const std::optional<std::string_view> colour = arguments.value("--transparent")) {
     if (!style.whole) cli::fail("--transparent needs --whole");
-    style.transparent = cli::parseNumber(*colour, "--transparent");
+    style.transparent = cli::parseColour(*colour, "--transparent");
   }
   if (const std::optional<std::string_view> anchor = arguments.value("--anchor")) {
     if (*anchor == "bottom-left") {

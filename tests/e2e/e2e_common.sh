@@ -6,7 +6,10 @@ for tool in xdotool import python3; do
   command -v "$tool" >/dev/null || { echo "$e2e_name: $tool is missing" >&2; exit 2; }
 done
 mkdir -p "$out"
-eval "$("$wine_exec" --root "$root" --env)"
+# An eval of nothing would succeed: a screen that could not be made must end the test here.
+screen_env=$("$wine_exec" --root "$root" --env) || { echo "$e2e_name: the Wine screen could not be made" >&2; exit 1; }
+eval "$screen_env"
+[ -n "${DISPLAY:-}" ] || { echo "$e2e_name: wine-exec gave no DISPLAY" >&2; exit 1; }
 
 failures=0
 check() {  # check DESCRIPTION CONDITION...
@@ -24,6 +27,24 @@ stop_program() {
   kill -9 "$program" 2>/dev/null || true
 }
 trap stop_program EXIT
+
+# The Linux process that runs the Windows program EXE started as $program. For a 64-bit program
+# that is $program itself; a 32-bit one in the 64-bit prefix is started by Wine's "start.exe
+# /exec", which waits for it in a process of its own (and passes on its exit status): then it is
+# the process of this prefix whose command line names the program.
+program_unix_pid() {  # program_unix_pid EXE
+  local name=${1##*/} dir command
+  for dir in /proc/[0-9]*; do
+    command=$(tr '\0' '\n' 2>/dev/null <"$dir/cmdline" | head -n 1) || continue
+    command=${command%"${command##*[![:space:]]}"}  # Wine pads the title it sets with spaces
+    command=${command##*[/\\]}                     # a Linux or a Windows path
+    [ "${command,,}" = "${name,,}" ] || continue
+    tr '\0' '\n' 2>/dev/null <"$dir/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX" || continue
+    echo "${dir#/proc/}"
+    return 0
+  done
+  return 1
+}
 
 # A Windows program on the same screen, its output without CRs.
 wine_run() { "$wine_exec" --root "$root" -- "$@" 2>/dev/null | tr -d '\r'; }

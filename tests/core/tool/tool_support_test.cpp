@@ -1,7 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <cstdio>
 #include <cstring>
+#include <optional>
+#include <string>
 
 #include "recognition/core/bitmap_image.hpp"
 #include "tests/core/support/test_images.hpp"
@@ -129,7 +133,41 @@ TEST(BmpFile, OtherFilesPassUnchanged) {
     const tool::LoadedFile loaded = toSystemLayout(bytes);
     EXPECT_EQ(loaded.kind, kind);
     EXPECT_EQ(loaded.bytes, bytes);
+    EXPECT_EQ(tool::keptAsItIs(bytes), kind);
   }
+  EXPECT_EQ(tool::keptAsItIs(StandardBmp{}.bytes()), std::nullopt);
+}
+
+// Regular files are mapped, not copied; anything else is read; the bytes are the same either way.
+TEST(FileBytes, MapsRegularFilesAndReadsTheRest) {
+  const std::string path = ::testing::TempDir() + "tamblin-file-bytes.bin";
+  const ByteArray content = test::imageOf(test::Picture(7, 5, 0x123456), 3);
+  cli::writeFile(path, content);
+  {
+    const cli::FileBytes file = cli::FileBytes::open(path);
+    EXPECT_TRUE(file.mapped());
+    EXPECT_TRUE(std::equal(file.view().begin(), file.view().end(), content.begin(), content.end()));
+    cli::FileBytes moved = cli::FileBytes::open(path);
+    const ByteView before = moved.view();
+    cli::FileBytes taken(std::move(moved));
+    EXPECT_EQ(taken.view().data(), before.data());
+    EXPECT_TRUE(moved.view().empty());
+    const cli::FileBytes loaded = cli::loadImageFile(path, false);
+    EXPECT_TRUE(loaded.mapped()) << "a file in the system's layout is used as it is";
+  }
+  cli::writeFile(path, {});
+  EXPECT_FALSE(cli::FileBytes::open(path).mapped());
+  EXPECT_TRUE(cli::FileBytes::open(path).view().empty());
+  std::remove(path.c_str());
+  try {
+    cli::FileBytes::open(path);
+    FAIL() << "a missing file was opened";
+  } catch (const cli::UsageError& error) {
+    EXPECT_NE(std::string(error.what()).find("tamblin-file-bytes.bin"), std::string::npos) << error.what();
+  }
+  const cli::FileBytes owned(ByteArray{1, 2, 3});
+  EXPECT_FALSE(owned.mapped());
+  EXPECT_EQ(owned.size(), 3u);
 }
 
 TEST(BmpFile, UnsupportedOrHostileFilesAreRefused) {
@@ -204,6 +242,32 @@ TEST(Cli, Numbers) {
   } catch (const cli::UsageError& error) {
     EXPECT_NE(std::string(error.what()).find("--tolerance"), std::string::npos);
     EXPECT_NE(std::string(error.what()).find("12x"), std::string::npos);
+  }
+}
+
+TEST(Cli, ColoursTakeAny32BitValue) {
+  struct Case {
+    const char* text;
+    std::uint32_t value;
+  };
+  const Case good[] = {
+      {"0", 0},
+      {"255", 0xFFu},
+      {"2147483647", 0x7FFFFFFFu},
+      {"2147483648", 0x80000000u},
+      {"4278190080", 0xFF000000u},
+      {"4281558681", 0xFF336699u},
+      {"4294967295", 0xFFFFFFFFu},
+      {"-1", 0xFFFFFFFFu},
+      {"-2147483648", 0x80000000u},
+      {"0xFF336699", 0xFF336699u},
+      {"0xffffffff", 0xFFFFFFFFu},
+      {"-0x80000000", 0x80000000u},
+  };
+  for (const Case& c : good) EXPECT_EQ(static_cast<std::uint32_t>(cli::parseColour(c.text, "C")), c.value) << c.text;
+  for (const char* bad : {"", "-", "0x", "red", "4294967296", "-2147483649", "0x100000000", "-0x80000001", "+1",
+                          "99999999999999999999999"}) {
+    EXPECT_THROW(cli::parseColour(bad, "C"), cli::UsageError) << '"' << bad << '"';
   }
 }
 

@@ -48,9 +48,11 @@ read -r _ button_x button_y < <(grep '^button' <<<"$layout")
 read -r _ width height < <(grep '^screen' <<<"$layout")
 
 # The program's memory as Linux counts it, its CPU time in clock ticks, and its GDI objects as
-# its process's handle table holds them.
-rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$program/status"; }
-cpu_ticks() { awk '{print $14 + $15}' "/proc/$program/stat"; }
+# its process's handle table holds them. The Linux process is the program's own, not a starter's.
+unix_pid=$(program_unix_pid "$exe") || { echo "load_e2e: cannot find the program's Linux process" >&2; exit 1; }
+echo "the program runs as Linux process $unix_pid ($(tr '\0' ' ' <"/proc/$unix_pid/cmdline"))"
+rss_kb() { awk '/^VmRSS:/ {print $2}' "/proc/$unix_pid/status"; }
+cpu_ticks() { awk '{print $14 + $15}' "/proc/$unix_pid/stat"; }
 measure() {  # measure NAME: sets NAME_rss, NAME_cpu, NAME_gdi, NAME_regions
   local usage
   usage=$(run "$usage_exe" usage) || { echo "load_e2e: cannot read the program's GDI objects" >&2; return 1; }

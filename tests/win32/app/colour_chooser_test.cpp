@@ -213,22 +213,25 @@ TEST_F(ColourChooserTest, ClickOutsideTheListWithThePointerOnMoreColoursOpensNoD
   EXPECT_EQ(shown(), "\xC2\xCC");  // 绿
 }
 
+// A TIMERPROC is __stdcall on i686, which a lambda does not convert to: a named callback.
+bool escTimedOut = false;
+void CALLBACK endEscLoop(HWND, UINT, UINT_PTR, DWORD) {
+  escTimedOut = true;
+  PostQuitMessage(99);
+}
+
 TEST_F(ColourChooserTest, EscWithThePointerOnMoreColoursClosesTheWindowWithoutADialog) {
   theAnswer = DialogAnswer{false};
   const UINT_PTR answering = SetTimer(nullptr, 0, 20, answerDialog);
   openList();
   pointAt(count() - 1);
-  static bool timedOut;
-  timedOut = false;
-  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
-    timedOut = true;
-    PostQuitMessage(99);
-  });
+  escTimedOut = false;
+  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, endEscLoop);
   pressKey(VK_ESCAPE);
   app::runMessageLoop(main_.window);
   KillTimer(nullptr, guard);
   KillTimer(nullptr, answering);
-  EXPECT_FALSE(timedOut);
+  EXPECT_FALSE(escTimedOut);
   EXPECT_FALSE(theAnswer.seen) << "a colour dialog opened";
   EXPECT_FALSE(IsWindow(main_.window));
 }

@@ -51,10 +51,13 @@ TEST(StartTimer, CountsIdentifiersFrom1001) {
   DestroyWindow(window);
 }
 
+// A TIMERPROC is __stdcall on i686, which a lambda does not convert to: a named callback.
+int ticks = 0;
+void CALLBACK countTick(HWND, UINT, UINT_PTR, DWORD) { ++ticks; }
+
 TEST(StartTimer, StartsAThreadTimerWhoseCallbackRunsFromTheLoop) {
-  static int ticks;
   ticks = 0;
-  const UINT_PTR timer = app::startTimer(nullptr, 1, [](HWND, UINT, UINT_PTR, DWORD) { ++ticks; });
+  const UINT_PTR timer = app::startTimer(nullptr, 1, countTick);
   ASSERT_NE(timer, 0u);
   runLoopFor(nullptr, 200);
   KillTimer(nullptr, timer);

@@ -248,6 +248,13 @@ void PrintTo(const EscCase& c, std::ostream* out) { *out << c.name; }
 
 class EscTest : public MainWindowTest, public ::testing::WithParamInterface<EscCase> {};
 
+// A TIMERPROC is __stdcall on i686, which a lambda does not convert to: a named callback.
+bool escTimedOut = false;
+void CALLBACK endEscLoop(HWND, UINT, UINT_PTR, DWORD) {
+  escTimedOut = true;
+  PostQuitMessage(99);
+}
+
 TEST_P(EscTest, ClosesTheWindowAndEndsTheLoop) {
   const EscCase& c = GetParam();
   HWND target = c.focusOf(main_);
@@ -259,16 +266,12 @@ TEST_P(EscTest, ClosesTheWindowAndEndsTheLoop) {
     ASSERT_TRUE(SendMessageA(c.dropOf(main_), CB_GETDROPPEDSTATE, 0, 0));
   }
   // Should the key go astray, a timer ends the loop after a while and the test fails.
-  static bool timedOut;
-  timedOut = false;
-  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, [](HWND, UINT, UINT_PTR, DWORD) {
-    timedOut = true;
-    PostQuitMessage(99);
-  });
+  escTimedOut = false;
+  const UINT_PTR guard = SetTimer(nullptr, 0, 5000, endEscLoop);
   pressKey(VK_ESCAPE);
   const int exitCode = app::runMessageLoop(main_.window);
   KillTimer(nullptr, guard);
-  EXPECT_FALSE(timedOut);
+  EXPECT_FALSE(escTimedOut);
   EXPECT_EQ(exitCode, 0);
   EXPECT_FALSE(IsWindow(main_.window));
 }

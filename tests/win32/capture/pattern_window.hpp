@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <new>
 #include <span>
 #include <thread>
 #include <vector>
@@ -136,7 +137,15 @@ class PatternWindow {
     info.bmiHeader.biPlanes = 1;
     info.bmiHeader.biBitCount = 32;
     info.bmiHeader.biCompression = BI_RGB;
-    std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    // Called from the system's frames (a window procedure): no exception may leave it. The
+    // 32-bit MinGW unwinder cannot pass those frames and ends the process; short of memory (as
+    // in tests that refuse large allocations) the picture is simply not painted.
+    std::vector<std::uint32_t> pixels;
+    try {
+      pixels.resize(static_cast<std::size_t>(width_) * static_cast<std::size_t>(height_));
+    } catch (const std::bad_alloc&) {
+      return;
+    }
     for (int y = 0; y < height_; ++y)
       for (int x = 0; x < width_; ++x) {
         const COLORREF colour = picture_(x, y);

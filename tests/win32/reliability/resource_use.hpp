@@ -4,7 +4,12 @@
 // GetGuiResources answers 0 under Wine. Wine keeps each process's GDI handle table where Windows
 // does, behind the PEB's GdiSharedHandleTable: 65,536 entries of 24 bytes, an entry in use having
 // a non-zero type byte. Counting those entries gives the number of GDI objects, for this process
-// or, read with ReadProcessMemory, for another one.
+// or, read with ReadProcessMemory, for another one of the same bitness.
+//
+// Where the pointer sits depends on the bitness: at 0xF8 of the PEB of a 64-bit process. A 32-bit
+// process in a 64-bit prefix (WoW64) has a 64-bit PEB too, one page below its 32-bit one, and Wine
+// keeps the pointer there, in the 64-bit field, not at 0x94 of the 32-bit PEB as 32-bit Windows
+// would. The entries are 24 bytes in both (Wine's object and user fields are 64-bit everywhere).
 #include <windows.h>
 #include <psapi.h>
 #include <winternl.h>
@@ -38,18 +43,37 @@ struct GdiObjects {
 inline GdiObjects gdiObjects(HANDLE process = GetCurrentProcess()) {
   const DWORD reported = GetGuiResources(process, GR_GDIOBJECTS);
   if (reported != 0) return {static_cast<int>(reported), 0};
-#if defined(_WIN64)
+  // The table is read through the PEB of the reader's own bitness: the target must share it.
+  BOOL readerWow64 = FALSE;
+  BOOL targetWow64 = FALSE;
+  if (!IsWow64Process(GetCurrentProcess(), &readerWow64) || !IsWow64Process(process, &targetWow64) ||
+      readerWow64 != targetWow64)
+    return {};
   using QueryInformation = LONG(WINAPI*)(HANDLE, PROCESSINFOCLASS, PVOID, ULONG, PULONG);
   const auto query = reinterpret_cast<QueryInformation>(
       reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "NtQueryInformationProcess")));
   PROCESS_BASIC_INFORMATION basic{};
   if (query == nullptr || query(process, ProcessBasicInformation, &basic, sizeof basic, nullptr) != 0) return {};
-  constexpr std::size_t kTableField = 0xF8;  // PEB64.GdiSharedHandleTable
+  const auto* peb = reinterpret_cast<const std::uint8_t*>(basic.PebBaseAddress);
   std::uint64_t table = 0;
-  const auto* field = reinterpret_cast<const std::uint8_t*>(basic.PebBaseAddress) + kTableField;
-  if (!ReadProcessMemory(process, field, &table, sizeof table, nullptr) || table == 0) return {};
+#if defined(_WIN64)
+  constexpr std::size_t kTableField = 0xF8;  // PEB64.GdiSharedHandleTable
+  if (!ReadProcessMemory(process, peb + kTableField, &table, sizeof table, nullptr)) return {};
+#else
+  constexpr std::size_t kTableField32 = 0x94;  // PEB32.GdiSharedHandleTable, as 32-bit Windows has it
+  constexpr std::size_t kTableField64 = 0xF8;  // PEB64.GdiSharedHandleTable
+  constexpr std::ptrdiff_t kPeb64Below = 0x1000;  // Wine's WoW64 PEB64, a page below the PEB32
+  std::uint32_t table32 = 0;
+  if (!ReadProcessMemory(process, peb + kTableField32, &table32, sizeof table32, nullptr)) return {};
+  table = table32;
+  if (table == 0 && readerWow64 &&
+      !ReadProcessMemory(process, peb - kPeb64Below + kTableField64, &table, sizeof table, nullptr))
+    return {};
+  if (table > 0xFFFFFFFFull) return {};  // not an address a 32-bit process can use
+#endif
+  if (table == 0) return {};
   std::vector<GdiTableEntry> entries(kGdiTableEntries);
-  if (!ReadProcessMemory(process, reinterpret_cast<const void*>(table), entries.data(),
+  if (!ReadProcessMemory(process, reinterpret_cast<const void*>(static_cast<std::uintptr_t>(table)), entries.data(),
                          entries.size() * sizeof(GdiTableEntry), nullptr))
     return {};
   constexpr std::uint8_t kRegion = 4;
@@ -59,9 +83,6 @@ inline GdiObjects gdiObjects(HANDLE process = GetCurrentProcess()) {
     count.regions += entry.type == kRegion ? 1 : 0;
   }
   return count;
-#else
-  return {};
-#endif
 }
 
 // Wine keeps every device context GetDC ever handed out in a cache that only grows (three GDI
