@@ -43,6 +43,10 @@ struct Isa {
     return alive;
   }
   static Mask passing(Verdict alive) { return alive; }
+  using Quads = Mask;  // bit 4k set when positions 4k .. 4k + 3 are all alive
+  static Quads wholeQuads(Verdict alive) { return alive & alive >> 1 & alive >> 2 & alive >> 3 & 0x11; }
+  static Quads either(Quads a, Quads b) { return a | b; }
+  static bool anyQuad(Quads q) { return q != 0; }
 };
 
 }  // namespace
