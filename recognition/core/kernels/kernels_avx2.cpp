@@ -39,14 +39,13 @@ struct Isa {
   static Mask passing(Verdict v) {
     return v.alive & static_cast<Mask>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v.miss, _mm256_setzero_si256())));
   }
-  // A group's bytes missed nowhere where its 32-bit lane of miss is 0; the least of two lanes is 0
-  // where either is.
+  // A group passed where its 32-bit lane of misses is 0; the least of two lanes is 0 where either is.
   using Quads = __m256i;
-  static Quads wholeQuads(Verdict v) { return v.miss; }
-  static Quads either(Quads a, Quads b) { return _mm256_min_epu32(a, b); }
-  static bool anyQuad(Quads q) {
-    return _mm256_movemask_epi8(_mm256_cmpeq_epi32(q, _mm256_setzero_si256())) != 0;
+  static Quads quadsWithin(const std::uint8_t* at, const Range& r) {
+    return _mm256_subs_epu8(_mm256_sub_epi8(load(at), r.low), r.span);
   }
+  static Quads either(Quads a, Quads b) { return _mm256_min_epu32(a, b); }
+  static bool anyQuad(Quads q) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(q, _mm256_setzero_si256())) != 0; }
 };
 
 }  // namespace

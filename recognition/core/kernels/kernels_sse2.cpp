@@ -39,10 +39,12 @@ struct Isa {
   static Mask passing(Verdict v) {
     return v.alive & static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(v.miss, _mm_setzero_si128())));
   }
-  // All ones in the 32-bit lane of a group whose bytes missed nowhere (SSE2 has no unsigned
-  // 32-bit minimum to keep the misses).
+  // All ones in the 32-bit lane of a group that passed (SSE2 has no unsigned 32-bit minimum to keep
+  // the misses instead).
   using Quads = __m128i;
-  static Quads wholeQuads(Verdict v) { return _mm_cmpeq_epi32(v.miss, _mm_setzero_si128()); }
+  static Quads quadsWithin(const std::uint8_t* at, const Range& r) {
+    return _mm_cmpeq_epi32(_mm_subs_epu8(_mm_sub_epi8(load(at), r.low), r.span), _mm_setzero_si128());
+  }
   static Quads either(Quads a, Quads b) { return _mm_or_si128(a, b); }
   static bool anyQuad(Quads q) { return _mm_movemask_epi8(q) != 0; }
 };

@@ -19,10 +19,10 @@
 //   equal(v, at, r)         the same when r's spans are all 0: at[i] equals r's low at i
 //   passing(v)              the positions alive, as a Mask
 // and, where screening whole groups of four positions beats a Mask per vector (optional):
-//   Quads                   which groups of four positions (0-3, 4-7, ...) are wholly alive
-//   wholeQuads(v)           those of v, which began as start(kAll)
-//   either(a, b)            the groups wholly alive in a or in b
-//   anyQuad(q)              whether any group is
+//   Quads                   which groups of four positions (0-3, 4-7, ...) passed whole
+//   quadsWithin(at, r)      those whose four bytes at[i] all lie in r's range at i
+//   either(a, b)            the groups passing in a or in b
+//   anyQuad(q)              whether any group passed
 // No vector value is kept in an array on the stack (the README's section on building for Windows
 // says why).
 
@@ -433,7 +433,9 @@ constexpr Mask pixelStarts() {
 }
 
 template <class I>
-concept ScreensQuads = requires(typename I::Verdict v) { I::anyQuad(I::either(I::wholeQuads(v), I::wholeQuads(v))); };
+concept ScreensQuads = requires(const std::uint8_t* at, const typename I::Range& r) {
+  I::anyQuad(I::either(I::quadsWithin(at, r), I::quadsWithin(at, r)));
+};
 
 template <std::size_t, class T>
 struct DependOn {
@@ -458,7 +460,7 @@ std::size_t scanRun(const PixelScanJob& job, std::size_t o, std::size_t end) {
     // pixel matches exactly where its four bytes pass: four vectors are screened with one test,
     // and the loop below finds the pixel in the four that pass it.
     if (job.span[3] == 0xFF) {
-      auto whole = [&](std::size_t at) { return I::wholeQuads(I::within(I::start(kAll), block + at, colour)); };
+      auto whole = [&](std::size_t at) { return I::quadsWithin(block + at, colour); };
       const std::size_t limit = end < job.length ? end : job.length;
       while (o + 4 * kW <= limit) {
         if (I::anyQuad(I::either(I::either(whole(o), whole(o + kW)), I::either(whole(o + 2 * kW), whole(o + 3 * kW))))) break;
