@@ -50,6 +50,13 @@ struct Isa {
   }
   static Quads either(Quads a, Quads b) { return a | b; }
   static bool anyQuad(Quads q) { return q != 0; }
+  using Triples = Mask;
+  static Triples triplesWithin(const std::uint8_t* at, const Range& r) {
+    const Mask alive = within((Mask{1} << kWidth) - 1, at, r);
+    return alive & alive >> 1 & alive >> 2;
+  }
+  static Triples eitherTriple(Triples a, Triples b) { return a | b; }
+  static Mask triplesPassing(Triples t) { return t; }
 };
 
 }  // namespace

@@ -23,6 +23,11 @@
 //   quadsWithin(at, r)      those whose four bytes at[i] all lie in r's range at i
 //   either(a, b)            the groups passing in a or in b
 //   anyQuad(q)              whether any group passed
+// and the same for runs of three positions (optional):
+//   Triples                 which positions i begin three (i, i + 1, i + 2 < kWidth) that passed
+//   triplesWithin(at, r)    those whose bytes at[i], at[i + 1], at[i + 2] all lie in r's ranges
+//   eitherTriple(a, b)      the positions beginning such three in a or in b
+//   triplesPassing(t)       the positions, as a Mask
 // No vector value is kept in an array on the stack (the README's section on building for Windows
 // says why).
 
@@ -437,6 +442,11 @@ concept ScreensQuads = requires(const std::uint8_t* at, const typename I::Range&
   I::anyQuad(I::either(I::quadsWithin(at, r), I::quadsWithin(at, r)));
 };
 
+template <class I>
+concept ScreensTriples = requires(const std::uint8_t* at, const typename I::Range& r) {
+  I::triplesPassing(I::eitherTriple(I::triplesWithin(at, r), I::triplesWithin(at, r)));
+};
+
 template <std::size_t, class T>
 struct DependOn {
   using type = T;
@@ -466,6 +476,17 @@ std::size_t scanRun(const PixelScanJob& job, std::size_t o, std::size_t end) {
         if (I::anyQuad(I::either(I::either(whole(o), whole(o + kW)), I::either(whole(o + 2 * kW), whole(o + 3 * kW))))) break;
         o += 4 * kW;
       }
+    }
+  }
+  if constexpr (B == 3 && ScreensTriples<I>) {
+    // A pixel matches where the three bytes from its start pass: four vectors are screened with
+    // one test, and the loop below finds the pixel in the four that pass it.
+    auto triples = [&](std::size_t at) { return I::triplesWithin(block + at, colour); };
+    while (o + 4 * step <= end && o + 3 * step + kW <= job.length) {
+      const auto t = I::eitherTriple(I::eitherTriple(triples(o), triples(o + step)),
+                                     I::eitherTriple(triples(o + 2 * step), triples(o + 3 * step)));
+      if ((I::triplesPassing(t) & starts) != 0) break;
+      o += 4 * step;
     }
   }
   // A vector reads kW bytes from o: the block must hold them even past the run's end.
