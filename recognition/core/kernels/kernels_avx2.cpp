@@ -39,6 +39,25 @@ struct Isa {
   static Mask passing(Verdict v) {
     return v.alive & static_cast<Mask>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v.miss, _mm256_setzero_si256())));
   }
+  // A group passed where its 32-bit lane of misses is 0; the least of two lanes is 0 where either is.
+  using Quads = __m256i;
+  static Quads quadsWithin(const std::uint8_t* at, const Range& r) {
+    return _mm256_subs_epu8(_mm256_sub_epi8(load(at), r.low), r.span);
+  }
+  static Quads either(Quads a, Quads b) { return _mm256_min_epu32(a, b); }
+  static bool anyQuad(Quads q) { return _mm256_movemask_epi8(_mm256_cmpeq_epi32(q, _mm256_setzero_si256())) != 0; }
+  // Misses again, each position's taking in the next two's; the high half's first bytes come
+  // across to the low half.
+  using Triples = __m256i;
+  static Triples triplesWithin(const std::uint8_t* at, const Range& r) {
+    const __m256i miss = _mm256_subs_epu8(_mm256_sub_epi8(load(at), r.low), r.span);
+    const __m256i next = _mm256_permute2x128_si256(miss, miss, 0x81);
+    return _mm256_or_si256(miss, _mm256_or_si256(_mm256_alignr_epi8(next, miss, 1), _mm256_alignr_epi8(next, miss, 2)));
+  }
+  static Triples eitherTriple(Triples a, Triples b) { return _mm256_min_epu8(a, b); }
+  static Mask triplesPassing(Triples t) {
+    return static_cast<Mask>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(t, _mm256_setzero_si256())));
+  }
 };
 
 }  // namespace

@@ -45,6 +45,14 @@ struct Isa {
 #endif
     return mask;
   }
+  // A group passed where its 32-bit lane of misses is 0; the least of two lanes is 0 where either is.
+  using Quads = __m512i;
+  static Quads quadsWithin(const std::uint8_t* at, const Range& r) {
+    return _mm512_subs_epu8(_mm512_sub_epi8(load(at), r.low), r.span);
+  }
+  // (Zero-masked with every lane kept: GCC 12's _mm512_min_epu32 warns of its undefined source.)
+  static Quads either(Quads a, Quads b) { return _mm512_maskz_min_epu32(static_cast<__mmask16>(0xFFFF), a, b); }
+  static bool anyQuad(Quads q) { return _mm512_testn_epi32_mask(q, q) != 0; }
 };
 
 }  // namespace

@@ -43,6 +43,20 @@ struct Isa {
     return alive;
   }
   static Mask passing(Verdict alive) { return alive; }
+  using Quads = Mask;  // bit 4k set when positions 4k .. 4k + 3 all passed
+  static Quads quadsWithin(const std::uint8_t* at, const Range& r) {
+    const Mask alive = within((Mask{1} << kWidth) - 1, at, r);
+    return alive & alive >> 1 & alive >> 2 & alive >> 3 & 0x11;
+  }
+  static Quads either(Quads a, Quads b) { return a | b; }
+  static bool anyQuad(Quads q) { return q != 0; }
+  using Triples = Mask;
+  static Triples triplesWithin(const std::uint8_t* at, const Range& r) {
+    const Mask alive = within((Mask{1} << kWidth) - 1, at, r);
+    return alive & alive >> 1 & alive >> 2;
+  }
+  static Triples eitherTriple(Triples a, Triples b) { return a | b; }
+  static Mask triplesPassing(Triples t) { return t; }
 };
 
 }  // namespace

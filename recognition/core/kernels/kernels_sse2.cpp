@@ -39,6 +39,24 @@ struct Isa {
   static Mask passing(Verdict v) {
     return v.alive & static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(v.miss, _mm_setzero_si128())));
   }
+  // All ones in the 32-bit lane of a group that passed (SSE2 has no unsigned 32-bit minimum to keep
+  // the misses instead).
+  using Quads = __m128i;
+  static Quads quadsWithin(const std::uint8_t* at, const Range& r) {
+    return _mm_cmpeq_epi32(_mm_subs_epu8(_mm_sub_epi8(load(at), r.low), r.span), _mm_setzero_si128());
+  }
+  static Quads either(Quads a, Quads b) { return _mm_or_si128(a, b); }
+  static bool anyQuad(Quads q) { return _mm_movemask_epi8(q) != 0; }
+  // Misses again, each position's taking in the next two's.
+  using Triples = __m128i;
+  static Triples triplesWithin(const std::uint8_t* at, const Range& r) {
+    const __m128i miss = _mm_subs_epu8(_mm_sub_epi8(load(at), r.low), r.span);
+    return _mm_or_si128(miss, _mm_or_si128(_mm_srli_si128(miss, 1), _mm_srli_si128(miss, 2)));
+  }
+  static Triples eitherTriple(Triples a, Triples b) { return _mm_min_epu8(a, b); }
+  static Mask triplesPassing(Triples t) {
+    return static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(t, _mm_setzero_si128())));
+  }
 };
 
 }  // namespace

@@ -18,6 +18,16 @@
 //   within(v, at, r)        v, keeping position i alive only if at[i] lies in r's range at i
 //   equal(v, at, r)         the same when r's spans are all 0: at[i] equals r's low at i
 //   passing(v)              the positions alive, as a Mask
+// and, where screening whole groups of four positions beats a Mask per vector (optional):
+//   Quads                   which groups of four positions (0-3, 4-7, ...) passed whole
+//   quadsWithin(at, r)      those whose four bytes at[i] all lie in r's range at i
+//   either(a, b)            the groups passing in a or in b
+//   anyQuad(q)              whether any group passed
+// and the same for runs of three positions (optional):
+//   Triples                 which positions i begin three (i, i + 1, i + 2 < kWidth) that passed
+//   triplesWithin(at, r)    those whose bytes at[i], at[i + 1], at[i + 2] all lie in r's ranges
+//   eitherTriple(a, b)      the positions beginning such three in a or in b
+//   triplesPassing(t)       the positions, as a Mask
 // No vector value is kept in an array on the stack (the README's section on building for Windows
 // says why).
 
@@ -427,6 +437,21 @@ constexpr Mask pixelStarts() {
   return bits;
 }
 
+template <class I>
+concept ScreensQuads = requires(const std::uint8_t* at, const typename I::Range& r) {
+  I::anyQuad(I::either(I::quadsWithin(at, r), I::quadsWithin(at, r)));
+};
+
+template <class I>
+concept ScreensTriples = requires(const std::uint8_t* at, const typename I::Range& r) {
+  I::triplesPassing(I::eitherTriple(I::triplesWithin(at, r), I::triplesWithin(at, r)));
+};
+
+template <std::size_t, class T>
+struct DependOn {
+  using type = T;
+};
+
 // Pixels of B bytes beginning at o, o + B, ... before end, all of whose bytes lie in the block.
 // The offset of the first that matches, or kNoMatch.
 template <bool Exact, std::size_t B>
@@ -439,6 +464,31 @@ std::size_t scanRun(const PixelScanJob& job, std::size_t o, std::size_t end) {
     const Mask fine = Isa::passing(check<Exact>(Isa::start(kAll), block + at, colour));
     return static_cast<Mask>(fine & (fine >> 1) & (fine >> 2) & starts);
   };
+  using I = typename DependOn<B, Isa>::type;  // only a kernel with Quads compiles the screen
+  if constexpr (B == 4 && ScreensQuads<I>) {
+    // Where the fourth byte takes any value (so the tolerant check serves exact searches too), a
+    // pixel matches exactly where its four bytes pass: four vectors are screened with one test,
+    // and the loop below finds the pixel in the four that pass it.
+    if (job.span[3] == 0xFF) {
+      auto whole = [&](std::size_t at) { return I::quadsWithin(block + at, colour); };
+      const std::size_t limit = end < job.length ? end : job.length;
+      while (o + 4 * kW <= limit) {
+        if (I::anyQuad(I::either(I::either(whole(o), whole(o + kW)), I::either(whole(o + 2 * kW), whole(o + 3 * kW))))) break;
+        o += 4 * kW;
+      }
+    }
+  }
+  if constexpr (B == 3 && ScreensTriples<I>) {
+    // A pixel matches where the three bytes from its start pass: four vectors are screened with
+    // one test, and the loop below finds the pixel in the four that pass it.
+    auto triples = [&](std::size_t at) { return I::triplesWithin(block + at, colour); };
+    while (o + 4 * step <= end && o + 3 * step + kW <= job.length) {
+      const auto t = I::eitherTriple(I::eitherTriple(triples(o), triples(o + step)),
+                                     I::eitherTriple(triples(o + 2 * step), triples(o + 3 * step)));
+      if ((I::triplesPassing(t) & starts) != 0) break;
+      o += 4 * step;
+    }
+  }
   // A vector reads kW bytes from o: the block must hold them even past the run's end.
   while (o + 2 * step <= end && o + step + kW <= job.length) {
     const Mask m0 = matches(o), m1 = matches(o + step);
