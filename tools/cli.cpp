@@ -159,13 +159,14 @@ void writeFile(const std::string& path, ByteView bytes) {
 
 FileBytes loadImageFile(const std::string& path, bool raw, bool* alpha) {
   FileBytes file = FileBytes::open(path);
-  if (raw || tool::keptAsItIs(file)) return file;
+  if (raw) return file;
   if (tool::isPng(file)) {
     tool::PngImage png = tool::pngToSystemLayout(file);
     if (!png.ok) fail(path + ": " + png.error);
     if (alpha) *alpha = png.alpha;
     return FileBytes(std::move(png.image));
   }
+  if (tool::keptAsItIs(file)) return file;
   tool::LoadedFile loaded;
   try {
     loaded = tool::toSystemLayout(file);
