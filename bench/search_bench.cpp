@@ -36,6 +36,8 @@
 #include "recognition/core/kernels/cpu_features.hpp"
 #include "recognition/core/kernels/kernel.hpp"
 
+#include "bench_support.hpp"
+
 namespace {
 
 using tamblin::ByteArray;
@@ -43,6 +45,7 @@ using tamblin::ByteView;
 using tamblin::Colour;
 using tamblin::ImagePoint;
 using tamblin::kernels::Kernel;
+using namespace tamblin::bench;
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
@@ -56,12 +59,6 @@ struct Screen {
   ByteView pixels() const { return ByteView(image).subspan(tamblin::kPrefixSize); }
   int bytesPerPixel() const { return static_cast<int>(tamblin::imageFigures(image)->bytesPerPixel); }
 };
-
-std::optional<ByteArray> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return ByteArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // Colour values of a picture, row 1 (top) first.
 struct Picture {
@@ -372,91 +369,12 @@ std::vector<Case> casesFor(const std::shared_ptr<const Screen>& screen, const Sc
 // ---------------------------------------------------------------------------------------------
 // Measuring and the table
 
-// memchr over the whole pixel block, searching for its rarest byte and going on after each hit.
-std::size_t memchrScan(ByteView block, std::uint8_t value) {
-  std::size_t hits = 0;
-  const auto* at = block.data();
-  const auto* end = block.data() + block.size();
-  while (at < end) {
-    const void* hit = std::memchr(at, value, static_cast<std::size_t>(end - at));
-    if (!hit) break;
-    ++hits;
-    at = static_cast<const std::uint8_t*>(hit) + 1;
-  }
-  return hits;
-}
-
-std::uint8_t rarestByte(ByteView block) {
-  std::vector<std::size_t> counts(256);
-  for (const std::uint8_t b : block) ++counts[b];
-  return static_cast<std::uint8_t>(std::min_element(counts.begin(), counts.end()) - counts.begin());
-}
-
-class CollectingReporter : public benchmark::BenchmarkReporter {
- public:
-  bool ReportContext(const Context&) override { return true; }
-  void ReportRuns(const std::vector<Run>& runs) override {
-    // The fastest repetition, in CPU time: on a shared machine the others, and wall-clock time,
-    // mostly measure the neighbours. Every case and memchr run on this one thread alike.
-    for (const Run& run : runs) {
-      if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
-      const double t = run.cpu_accumulated_time / static_cast<double>(run.iterations);
-      auto [it, fresh] = seconds.emplace(run.run_name.function_name, t);
-      if (!fresh && t < it->second) it->second = t;
-    }
-    std::fprintf(stderr, ".");
-  }
-  std::map<std::string, double> seconds;
-};
-
-std::string pointText(ImagePoint p) {
-  if (p == tamblin::kNotFound) return "-";
-  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
-}
-
-std::string screensDirectory(int& argc, char** argv) {
-  std::string dir;
-  if (const char* env = std::getenv("TAMBLIN_BENCH_SCREENS")) dir = env;
-  if (dir.empty()) dir = std::string(TAMBLIN_SOURCE_DIR) + "/../shared/bench";
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--screens=", 0) == 0) {
-      dir = arg.substr(10);
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return dir;
-}
-
-bool takeFlag(int& argc, char** argv, const std::string& flag) {
-  bool seen = false;
-  int kept = 1;
-  for (int i = 1; i < argc; ++i) {
-    if (flag == argv[i]) {
-      seen = true;
-    } else {
-      argv[kept++] = argv[i];
-    }
-  }
-  argc = kept;
-  return seen;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
   const std::string dir = screensDirectory(argc, argv);
   const bool quick = takeFlag(argc, argv, "--quick");  // real screens only, the chosen kernel only
-  std::vector<char*> args(argv, argv + argc);
-  std::string repetitions = "--benchmark_repetitions=5";
-  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "--benchmark_repetitions") != nullptr; })) {
-    args.push_back(repetitions.data());
-  }
-  int argCount = static_cast<int>(args.size());
-  benchmark::Initialize(&argCount, args.data());
+  initialiseBenchmark(argc, argv);
 
   // The machine first: which CPU, which kernel the searches run on it.
   const Kernel best = tamblin::kernels::bestKernel();
@@ -544,17 +462,11 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::fprintf(stderr, "\n");
 
-  auto time = [&](const std::string& name) {
-    const auto it = reporter.seconds.find(name);
-    return it == reporter.seconds.end() ? 0.0 : it->second;
-  };
+  auto time = [&](const std::string& name) { return reporter.time(name); };
   std::printf("Times: the fastest of the repetitions, in CPU time of this thread.\n");
   std::printf("memchr over the pixel block (the speed at which this machine reads it at all):\n");
   for (const auto& screen : screens) {
-    const double t = time("memchr/" + screen->name);
-    const double megabytes = static_cast<double>(screen->pixels().size()) / 1e6;
-    std::printf("  %s: %.1f MB in %.0f µs, %.1f GB/s\n", screen->name.c_str(), megabytes, t * 1e6,
-                t > 0 ? megabytes / 1e3 / t : 0.0);
+    printBandwidth(screen->name, screen->pixels().size(), time("memchr/" + screen->name));
   }
   std::printf("\n| screen | search | case | tol | answer | memchr µs |");
   for (auto it = kernels.rbegin(); it != kernels.rend(); ++it) {

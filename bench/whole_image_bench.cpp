@@ -1,5 +1,5 @@
 // Whole-image search speed (whole_image_search.hpp) on 1920 x 1080 screens, as ratios measured in
-// one run:
+// one run of Google Benchmark, in CPU time of this thread (the fastest repetition):
 //   - real screens, a needle cut from the screen: the whole search against the class's one-row
 //     findImage of the same needle (target: at most 1.25 x);
 //   - adversarial screens (one colour with the needle's bottom row everywhere; a checkerboard): the
@@ -8,31 +8,32 @@
 //   - when Python's cv2 (Debian's python3-opencv) is there: OpenCV matchTemplate TM_SQDIFF (+
 //     minMaxLoc) on the same 24-bit screen and needle, against the whole search (expect 300 x or more).
 //
-//   tamblin_whole_image_bench [--screens=DIR] [--quick] [--no-opencv]
+//   tamblin_whole_image_bench [--screens=DIR] [--quick] [--no-opencv] [google benchmark flags]
 //
+// --quick: two needle sizes and two tolerances, fewer repetitions of the kernels not chosen.
 // DIR (default $TAMBLIN_BENCH_SCREENS, else ../shared/bench beside the source tree) holds
 // desktop-1920x1080.bmp and photo-1920x1080.bmp; without them only the built screens are measured.
+#include <benchmark/benchmark.h>
+
 #include <algorithm>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
-#include <fstream>
-#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
-
-#include <time.h>
 
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/colour.hpp"
 #include "recognition/core/image_search.hpp"
+#include "recognition/core/kernels/cpu_features.hpp"
 #include "recognition/core/whole_image_search.hpp"
+
+#include "bench_support.hpp"
 
 namespace {
 
@@ -42,6 +43,7 @@ using tamblin::Colour;
 using tamblin::ImagePoint;
 using tamblin::kNotFound;
 using tamblin::whole::Kernel;
+using namespace tamblin::bench;
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
@@ -61,12 +63,6 @@ struct Screen {
   ByteArray image;
   ByteView pixels() const { return ByteView(image).subspan(tamblin::kPrefixSize); }
 };
-
-std::optional<ByteArray> readFile(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return std::nullopt;
-  return ByteArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 // A standard bottom-up 24-bit BMP with a 40-byte header (what the shared screens are).
 std::optional<Picture> readScreen(const std::string& path) {
@@ -165,75 +161,6 @@ ByteArray needleImage(Needle& needle, int bytesPerPixel) {
 }
 
 // ---------------------------------------------------------------------------------------------
-// Timing: the CPU time of this thread (time other processes take from it does not count), the
-// fastest of several batches of at least 5 ms each; on a shared machine the slower batches mostly
-// measure the neighbours in the caches.
-
-double threadSeconds() {
-  timespec t{};
-  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
-  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
-}
-
-double secondsPerCall(const std::function<void()>& call, int batches) {
-  call();
-  int perBatch = 1;
-  for (;;) {
-    const double start = threadSeconds();
-    for (int i = 0; i < perBatch; ++i) call();
-    if (threadSeconds() - start >= 0.005 || perBatch >= (1 << 20)) break;
-    perBatch *= 2;
-  }
-  double best = 1e30;
-  for (int batch = 0; batch < batches; ++batch) {
-    const double start = threadSeconds();
-    for (int i = 0; i < perBatch; ++i) call();
-    best = std::min(best, (threadSeconds() - start) / perBatch);
-  }
-  return best;
-}
-
-std::size_t memchrScan(ByteView block, std::uint8_t value) {
-  std::size_t hits = 0;
-  const auto* at = block.data();
-  const auto* end = block.data() + block.size();
-  while (at < end) {
-    const void* hit = std::memchr(at, value, static_cast<std::size_t>(end - at));
-    if (!hit) break;
-    ++hits;
-    at = static_cast<const std::uint8_t*>(hit) + 1;
-  }
-  return hits;
-}
-
-std::uint8_t rarestByte(ByteView block) {
-  std::vector<std::size_t> counts(256);
-  for (const std::uint8_t b : block) ++counts[b];
-  return static_cast<std::uint8_t>(std::min_element(counts.begin(), counts.end()) - counts.begin());
-}
-
-volatile std::int64_t sink = 0;
-
-std::string pointText(ImagePoint p) {
-  if (p == kNotFound) return "-";
-  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
-}
-
-std::string cpuModel() {
-  std::ifstream in("/proc/cpuinfo");
-  std::string line, model = "unknown CPU", flags;
-  while (std::getline(in, line)) {
-    if (line.rfind("model name", 0) == 0 && model == "unknown CPU") model = line.substr(line.find(':') + 2);
-    if (line.rfind("flags", 0) == 0 && flags.empty()) flags = line;
-  }
-  std::string features;
-  for (const char* f : {" avx2", " avx512f", " avx512bw"}) {
-    if (flags.find(std::string(f) + " ") != std::string::npos) features += f;
-  }
-  return model + " (" + (features.empty() ? std::string(" none") : features).substr(1) + ")";
-}
-
-// ---------------------------------------------------------------------------------------------
 // Cases
 
 struct Case {
@@ -244,12 +171,6 @@ struct Case {
   Needle needle;
   ByteArray big, small;
   int cutX = 0, cutY = 0;  // where a near-top needle of a real screen was cut (for OpenCV)
-};
-
-struct Result {
-  ImagePoint whole, oneRow;
-  double wholeSeconds = 0, oneRowSeconds = 0, referenceSeconds = 0, memchrSeconds = 0, opencvSeconds = 0;
-  std::map<Kernel, double> kernelSeconds;
 };
 
 struct Options {
@@ -373,13 +294,22 @@ std::vector<Case> casesFor(const Screen& s, int depth, Picture* other, const Opt
   return cases;
 }
 
-// OpenCV's matchTemplate on the real screens' near-top cuts, through python3 and cv2: seconds per
-// search, keyed by "path x y w h"; empty when cv2 is missing.
+// The cases OpenCV's matchTemplate is timed on: the real screens' 24-bit near-top cuts.
+bool timedByOpencv(const Case& c) {
+  return c.screen->real && c.depth == 3 && c.what == "near top" && c.tolerance == 0 && c.needle.w > 1;
+}
+
+std::string opencvKey(const std::string& path, int x, int y, int w, int h) {
+  return path + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
+}
+
+// OpenCV's times through python3 and cv2: seconds per search, keyed by opencvKey; empty when cv2 is
+// missing.
 std::map<std::string, double> opencvTimes(const std::vector<Case>& cases, const std::string& script) {
   std::map<std::string, double> times;
   std::string arguments;
   for (const Case& c : cases) {
-    if (!c.screen->real || c.depth != 3 || c.what != "near top" || c.tolerance != 0 || c.needle.w == 1) continue;
+    if (!timedByOpencv(c)) continue;
     arguments += " " + c.screen->path + ":" + std::to_string(c.cutX) + "," + std::to_string(c.cutY) + "," +
                  std::to_string(c.needle.w) + "," + std::to_string(c.needle.h);
   }
@@ -401,8 +331,7 @@ std::map<std::string, double> opencvTimes(const std::vector<Case>& cases, const 
     int x = 0, y = 0, w = 0, h = 0;
     double seconds = 0;
     if (std::sscanf(line, "time %799s %d %d %d %d %lf", path, &x, &y, &w, &h, &seconds) == 6) {
-      times[std::string(path) + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " +
-            std::to_string(h)] = seconds;
+      times[opencvKey(path, x, y, w, h)] = seconds;
     } else {
       std::fprintf(stderr, "opencv: %s", line);
     }
@@ -411,25 +340,44 @@ std::map<std::string, double> opencvTimes(const std::vector<Case>& cases, const 
   return times;
 }
 
+std::string screenName(const Case& c) { return c.screen->name + " " + std::to_string(8 * c.depth); }
+
+// The worst ratio of a target and the case it came from.
+struct Worst {
+  double ratio = 0;
+  std::string name = "-";
+  void take(double r, const std::string& n) {
+    if (r > ratio) {
+      ratio = r;
+      name = n;
+    }
+  }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
   Options options;
-  if (const char* env = std::getenv("TAMBLIN_BENCH_SCREENS")) options.screens = env;
-  if (options.screens.empty()) options.screens = std::string(TAMBLIN_SOURCE_DIR) + "/../shared/bench";
-  for (int i = 1; i < argc; ++i) {
-    const std::string arg = argv[i];
-    if (arg.rfind("--screens=", 0) == 0) {
-      options.screens = arg.substr(10);
-    } else if (arg == "--quick") {
-      options.quick = true;
-    } else if (arg == "--no-opencv") {
-      options.opencv = false;
-    } else {
-      std::fprintf(stderr, "usage: %s [--screens=DIR] [--quick] [--no-opencv]\n", argv[0]);
-      return 2;
-    }
+  options.screens = screensDirectory(argc, argv);
+  options.quick = takeFlag(argc, argv, "--quick");
+  options.opencv = !takeFlag(argc, argv, "--no-opencv");
+  if (initialiseBenchmark(argc, argv) > 0) {
+    std::fprintf(stderr, "usage: %s [--screens=DIR] [--quick] [--no-opencv] [google benchmark flags]\n", argv[0]);
+    return 2;
   }
+
+  // The machine first: which CPU, which kernel the whole search runs on it.
+  const Kernel best = tamblin::whole::bestKernel();
+  std::vector<Kernel> kernels;
+  std::string others;
+  for (const Kernel k : {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2, Kernel::Portable}) {
+    if (!tamblin::whole::kernelAvailable(k)) continue;
+    kernels.push_back(k);
+    if (k != best) others += std::string(others.empty() ? "" : ", ") + tamblin::whole::kernelName(k);
+  }
+  std::printf("CPU: %s\nWhole-image kernel chosen: %s (this CPU also runs: %s)\n", tamblin::kernels::cpuModel().c_str(),
+              tamblin::whole::kernelName(best), others.empty() ? "none" : others.c_str());
+  std::fflush(stdout);
 
   std::vector<Screen> screens;
   for (const char* name : {"desktop", "photo"}) {
@@ -452,144 +400,169 @@ int main(int argc, char** argv) {
       }
     }
     for (const int depth : {3, 4}) {
+      std::fprintf(stderr, "preparing %s %d\n", s.name.c_str(), 8 * depth);
       std::vector<Case> more = casesFor(s, depth, other, options);
       std::move(more.begin(), more.end(), std::back_inserter(cases));
     }
   }
 
-  const int batches = options.quick ? 3 : 5;
-  std::vector<Kernel> kernels;
-  for (const Kernel k : {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2, Kernel::Portable}) {
-    if (tamblin::whole::kernelAvailable(k)) kernels.push_back(k);
+  // Every kernel and the reference must give the whole search's answer before anything is timed.
+  std::vector<ImagePoint> whole(cases.size()), oneRow(cases.size());
+  int wrong = 0;
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    whole[i] = tamblin::findImageWhole(c.big, c.small, c.tolerance);
+    oneRow[i] = tamblin::findImage(c.big, c.small, c.tolerance);
+    auto check = [&](const char* by, ImagePoint answer) {
+      if (answer == whole[i]) return;
+      std::fprintf(stderr, "WRONG: %s %s %s tolerance %d: %s gives %s, the search %s\n", screenName(c).c_str(),
+                   c.needleName.c_str(), c.what.c_str(), c.tolerance, by, pointText(answer).c_str(),
+                   pointText(whole[i]).c_str());
+      ++wrong;
+    };
+    for (const Kernel k : kernels) {
+      check(tamblin::whole::kernelName(k), tamblin::whole::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {}));
+    }
+    check("the reference", tamblin::findImageWholeReference(c.big, c.small, c.tolerance));
   }
-  const Kernel best = tamblin::whole::bestKernel();
 
   std::map<std::string, double> opencv;
   if (options.opencv) {
     opencv = opencvTimes(cases, std::string(TAMBLIN_SOURCE_DIR) + "/bench/whole_image_opencv.py");
   }
 
-  std::vector<Result> results;
-  std::map<std::string, double> memchrTimes;
+  // memchr once per screen and depth; per case the one-row search and the whole one side by side,
+  // the other kernels with fewer repetitions, the slow reference once.
+  std::vector<std::pair<std::string, std::size_t>> blocks;  // in the order of the screens
   for (const Case& c : cases) {
-    Result r;
-    const std::string screenKey = c.screen->name + std::to_string(c.depth);
+    const std::string name = screenName(c);
+    if (std::any_of(blocks.begin(), blocks.end(), [&](const auto& b) { return b.first == name; })) continue;
     const ByteView block = ByteView(c.big).subspan(tamblin::kPrefixSize);
-    if (!memchrTimes.count(screenKey)) {
-      const std::uint8_t rare = rarestByte(block);
-      memchrTimes[screenKey] = secondsPerCall([&] { sink = sink + static_cast<std::int64_t>(memchrScan(block, rare)); }, batches);
-    }
-    r.memchrSeconds = memchrTimes[screenKey];
-    r.whole = tamblin::findImageWhole(c.big, c.small, c.tolerance);
-    r.oneRow = tamblin::findImage(c.big, c.small, c.tolerance);
-    // The one-row search and the whole one on the best kernel, measured in alternating batches.
-    r.wholeSeconds = r.oneRowSeconds = 1e30;
-    for (int round = 0; round < 3; ++round) {
-      r.oneRowSeconds = std::min(r.oneRowSeconds, secondsPerCall([&] {
-                                   sink = sink + tamblin::findImage(c.big, c.small, c.tolerance).x;
-                                 }, batches));
-      r.wholeSeconds = std::min(r.wholeSeconds, secondsPerCall([&] {
-                                  sink = sink + tamblin::findImageWhole(c.big, c.small, c.tolerance).x;
-                                }, batches));
-    }
-    for (const Kernel k : kernels) {
-      if (k == best) {
-        r.kernelSeconds[k] = r.wholeSeconds;
-        continue;
-      }
-      r.kernelSeconds[k] = secondsPerCall([&] {
-        sink = sink + tamblin::whole::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {}).x;
-      }, options.quick ? 1 : 3);
-      const ImagePoint answer = tamblin::whole::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {});
-      if (answer != r.whole) {
-        std::fprintf(stderr, "WRONG ANSWER: kernel %s gives %s, not %s\n", tamblin::whole::kernelName(k),
-                     pointText(answer).c_str(), pointText(r.whole).c_str());
-        return 1;
-      }
-    }
-    {
-      const double start = threadSeconds();
-      const ImagePoint answer = tamblin::findImageWholeReference(c.big, c.small, c.tolerance);
-      r.referenceSeconds = threadSeconds() - start;
-      if (answer != r.whole) {
-        std::fprintf(stderr, "WRONG ANSWER: the reference gives %s, the search %s\n", pointText(answer).c_str(),
-                     pointText(r.whole).c_str());
-        return 1;
-      }
-    }
-    if (c.screen->real) {
-      const auto found = opencv.find(c.screen->path + " " + std::to_string(c.cutX) + " " + std::to_string(c.cutY) + " " +
-                                     std::to_string(c.needle.w) + " " + std::to_string(c.needle.h));
-      if (found != opencv.end() && c.depth == 3 && c.what == "near top" && c.tolerance == 0) r.opencvSeconds = found->second;
-    }
-    results.push_back(r);
-    std::fprintf(stderr, ".");
+    blocks.emplace_back(name, block.size());
+    const std::uint8_t rare = rarestByte(block);
+    benchmark::RegisterBenchmark(("memchr/" + name).c_str(), [&c, rare](benchmark::State& state) {
+      const ByteView pixels = ByteView(c.big).subspan(tamblin::kPrefixSize);
+      for (auto _ : state) benchmark::DoNotOptimize(memchrScan(pixels, rare));
+    })->MinTime(0.05);
   }
-  std::fprintf(stderr, "\n");
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const Case& c = cases[i];
+    const std::string prefix = "case" + std::to_string(i) + "/";
+    benchmark::RegisterBenchmark((prefix + "one-row").c_str(), [&c](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImage(c.big, c.small, c.tolerance));
+    })->MinTime(0.02);
+    benchmark::RegisterBenchmark((prefix + "whole").c_str(), [&c](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImageWhole(c.big, c.small, c.tolerance));
+    })->MinTime(0.02);
+    for (const Kernel k : kernels) {
+      if (k == best) continue;
+      benchmark::RegisterBenchmark((prefix + tamblin::whole::kernelName(k)).c_str(), [&c, k](benchmark::State& state) {
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(tamblin::whole::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {}));
+        }
+      })->MinTime(0.01)->Repetitions(options.quick ? 1 : 3);
+    }
+    benchmark::RegisterBenchmark((prefix + "reference").c_str(), [&c](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImageWholeReference(c.big, c.small, c.tolerance));
+    })->Iterations(1)->Repetitions(1);
+  }
 
-  std::printf("CPU: %s; whole-image kernel chosen: %s\n\n", cpuModel().c_str(), tamblin::whole::kernelName(best));
-  std::printf("| screen | needle | tol | case | whole answer | one-row answer | one-row µs | whole µs | ×one-row "
+  CollectingReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  std::fprintf(stderr, "\n");
+  auto time = [&](const std::string& name) { return reporter.time(name); };
+  auto ratio = [](double a, double b) { return a > 0 && b > 0 ? a / b : 0.0; };
+
+  std::printf("Times: the fastest of the repetitions, in CPU time of this thread (the reference: one call).\n");
+  std::printf("memchr over the pixel block (the speed at which this machine reads it at all):\n");
+  for (const auto& [name, bytes] : blocks) printBandwidth(name, bytes, time("memchr/" + name));
+
+  std::printf("\n| screen | needle | tol | case | whole answer | one-row answer | one-row µs | whole µs | ×one-row "
               "| memchr µs | ×memchr | reference µs | ×reference |");
   for (const Kernel k : kernels) std::printf(" %s µs |", tamblin::whole::kernelName(k));
   std::printf(" OpenCV µs | OpenCV ÷ whole |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (std::size_t k = 0; k < kernels.size(); ++k) std::printf("---|");
   std::printf("---|---|\n");
 
-  double worstRealOneRow = 0, worstBuiltMemchr = 0, worstReference = 0, worstOpencv = 1e30;
+  Worst worstRealOneRow, worstBuiltMemchr, worstReference;
+  double leastOpencv = 0;
+  std::string leastOpencvName = "-";
   int misses = 0;
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
-    const Result& r = results[i];
-    const double toOneRow = r.wholeSeconds / r.oneRowSeconds;
-    const double toMemchr = r.wholeSeconds / r.memchrSeconds;
-    const double toReference = r.wholeSeconds / r.referenceSeconds;
+    const std::string prefix = "case" + std::to_string(i) + "/";
+    const std::string name = screenName(c) + " | " + c.needleName + " | " + c.what + " | " + std::to_string(c.tolerance);
+    const double wholeSeconds = time(prefix + "whole"), oneRowSeconds = time(prefix + "one-row");
+    const double memchrSeconds = time("memchr/" + screenName(c)), referenceSeconds = time(prefix + "reference");
+    const double toOneRow = ratio(wholeSeconds, oneRowSeconds);
+    const double toMemchr = ratio(wholeSeconds, memchrSeconds);
+    const double toReference = ratio(wholeSeconds, referenceSeconds);
     // The one-row target is for needles whose one-row search ends at the same place, as the cuts
     // near the top and the absent ones do; a bottom row that also occurs earlier ends it sooner.
-    const bool sameEnd = r.oneRow == r.whole;
+    const bool sameEnd = oneRow[i] == whole[i];
     std::string oneRowMark, memchrMark, referenceMark;
-    if (c.screen->real && sameEnd) {
-      worstRealOneRow = std::max(worstRealOneRow, toOneRow);
+    if (c.screen->real && sameEnd && toOneRow > 0) {
+      worstRealOneRow.take(toOneRow, name);
       if (toOneRow > 1.25) {
         oneRowMark = " **miss**";
         ++misses;
       }
     }
-    if (!c.screen->real) {
-      worstBuiltMemchr = std::max(worstBuiltMemchr, toMemchr);
+    if (!c.screen->real && toMemchr > 0) {
+      worstBuiltMemchr.take(toMemchr, name);
       if (toMemchr > 10) {
         memchrMark = " **miss**";
         ++misses;
       }
     }
-    worstReference = std::max(worstReference, toReference);
-    if (toReference > 1) {
-      referenceMark = " **miss**";
-      ++misses;
+    if (toReference > 0) {
+      worstReference.take(toReference, name);
+      if (toReference > 1) {
+        referenceMark = " **miss**";
+        ++misses;
+      }
     }
-    std::printf("| %s %d | %s | %d | %s | %s | %s%s | %.0f | %.0f | %.2f%s | %.0f | %.2f%s | %.0f | %.4f%s |",
-                c.screen->name.c_str(), c.depth * 8, c.needleName.c_str(), c.tolerance, c.what.c_str(),
-                pointText(r.whole).c_str(), pointText(r.oneRow).c_str(), sameEnd ? "" : " (earlier)",
-                r.oneRowSeconds * 1e6, r.wholeSeconds * 1e6, toOneRow, oneRowMark.c_str(), r.memchrSeconds * 1e6,
-                toMemchr, memchrMark.c_str(), r.referenceSeconds * 1e6, toReference, referenceMark.c_str());
-    for (const Kernel k : kernels) std::printf(" %.0f |", r.kernelSeconds.at(k) * 1e6);
-    if (r.opencvSeconds > 0) {
-      const double ratio = r.opencvSeconds / r.wholeSeconds;
-      worstOpencv = std::min(worstOpencv, ratio);
-      std::printf(" %.0f | %.0f |\n", r.opencvSeconds * 1e6, ratio);
+    std::printf("| %s | %s | %d | %s | %s | %s%s | %.0f | %.0f | %.2f%s | %.0f | %.2f%s | %.0f | %.4f%s |",
+                screenName(c).c_str(), c.needleName.c_str(), c.tolerance, c.what.c_str(), pointText(whole[i]).c_str(),
+                pointText(oneRow[i]).c_str(), sameEnd ? "" : " (earlier)", oneRowSeconds * 1e6, wholeSeconds * 1e6,
+                toOneRow, oneRowMark.c_str(), memchrSeconds * 1e6, toMemchr, memchrMark.c_str(),
+                referenceSeconds * 1e6, toReference, referenceMark.c_str());
+    for (const Kernel k : kernels) {
+      std::printf(" %.0f |", time(prefix + (k == best ? "whole" : tamblin::whole::kernelName(k))) * 1e6);
+    }
+    const auto found = timedByOpencv(c) ? opencv.find(opencvKey(c.screen->path, c.cutX, c.cutY, c.needle.w, c.needle.h))
+                                        : opencv.end();
+    if (found != opencv.end() && wholeSeconds > 0) {
+      const double toOpencv = found->second / wholeSeconds;
+      if (leastOpencv == 0 || toOpencv < leastOpencv) {
+        leastOpencv = toOpencv;
+        leastOpencvName = name;
+      }
+      std::printf(" %.0f | %.0f |\n", found->second * 1e6, toOpencv);
     } else {
       std::printf(" - | - |\n");
     }
   }
-  std::printf("\nTargets (kernel %s): real screens at most 1.25 x the one-row findImage of the same needle "
-              "(worst %.2f, over the cases whose one-row search ends at the same answer); built screens at most "
-              "10 x memchr (worst %.2f); never slower than the plain reference (worst %.4f).\n",
-              tamblin::whole::kernelName(best), worstRealOneRow, worstBuiltMemchr, worstReference);
-  if (worstOpencv < 1e30) {
-    std::printf("OpenCV matchTemplate TM_SQDIFF takes at least %.0f x as long as the whole search (expected: 300 x "
-                "or more).\n", worstOpencv);
+
+  auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
+  std::printf("\nTargets, judged on the kernel chosen here (%s):\n", tamblin::whole::kernelName(best));
+  if (worstRealOneRow.ratio > 0) {
+    std::printf("  real screens, every case at most 1.25 x the one-row findImage of the same needle (where both "
+                "end at the same answer): worst %.2f (%s): %s\n",
+                worstRealOneRow.ratio, worstRealOneRow.name.c_str(), verdict(worstRealOneRow.ratio <= 1.25));
+  }
+  if (worstBuiltMemchr.ratio > 0) {
+    std::printf("  built screens, every case at most 10 x memchr: worst %.2f (%s): %s\n", worstBuiltMemchr.ratio,
+                worstBuiltMemchr.name.c_str(), verdict(worstBuiltMemchr.ratio <= 10));
+  }
+  std::printf("  never slower than the plain reference: worst %.4f (%s): %s\n", worstReference.ratio,
+              worstReference.name.c_str(), verdict(worstReference.ratio <= 1));
+  if (leastOpencv > 0) {
+    std::printf("OpenCV matchTemplate TM_SQDIFF takes at least %.0f x as long as the whole search (%s; expected: "
+                "300 x or more).\n", leastOpencv, leastOpencvName.c_str());
   } else if (options.opencv) {
     std::printf("OpenCV not measured: python3 with cv2 (Debian's python3-opencv) is not installed.\n");
   }
-  std::printf("%d of %zu cases miss a target.\n", misses, cases.size());
-  return 0;
+  std::printf("%d of %zu cases miss a target; %d wrong answers.\n", misses, cases.size(), wrong);
+  return wrong == 0 ? 0 : 1;
 }

@@ -1,0 +1,129 @@
+// What the search benchmarks share: reading files and options, the memchr scan they are measured
+// against, and the reporter that keeps each case's fastest CPU time for the tables.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "recognition/core/types.hpp"
+
+namespace tamblin::bench {
+
+inline std::optional<ByteArray> readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return std::nullopt;
+  return ByteArray(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// memchr over the whole pixel block, searching for its rarest byte and going on after each hit.
+inline std::size_t memchrScan(ByteView block, std::uint8_t value) {
+  std::size_t hits = 0;
+  const auto* at = block.data();
+  const auto* end = block.data() + block.size();
+  while (at < end) {
+    const void* hit = std::memchr(at, value, static_cast<std::size_t>(end - at));
+    if (!hit) break;
+    ++hits;
+    at = static_cast<const std::uint8_t*>(hit) + 1;
+  }
+  return hits;
+}
+
+inline std::uint8_t rarestByte(ByteView block) {
+  std::vector<std::size_t> counts(256);
+  for (const std::uint8_t b : block) ++counts[b];
+  return static_cast<std::uint8_t>(std::min_element(counts.begin(), counts.end()) - counts.begin());
+}
+
+class CollectingReporter : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    // The fastest repetition, in CPU time: on a shared machine the others, and wall-clock time,
+    // mostly measure the neighbours. Every case and memchr run on this one thread alike.
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.iterations == 0 || run.run_type != Run::RT_Iteration) continue;
+      const double t = run.cpu_accumulated_time / static_cast<double>(run.iterations);
+      auto [it, fresh] = seconds.emplace(run.run_name.function_name, t);
+      if (!fresh && t < it->second) it->second = t;
+    }
+    std::fprintf(stderr, ".");
+  }
+  // Seconds per call of a benchmark by its name; 0 when it did not run (filtered out).
+  double time(const std::string& name) const {
+    const auto it = seconds.find(name);
+    return it == seconds.end() ? 0.0 : it->second;
+  }
+  std::map<std::string, double> seconds;
+};
+
+inline std::string pointText(ImagePoint p) {
+  if (p == kNotFound) return "-";
+  return "(" + std::to_string(p.x) + "," + std::to_string(p.y) + ")";
+}
+
+// --screens=DIR taken out of the arguments; else $TAMBLIN_BENCH_SCREENS, else ../shared/bench
+// beside the source tree.
+inline std::string screensDirectory(int& argc, char** argv) {
+  std::string dir;
+  if (const char* env = std::getenv("TAMBLIN_BENCH_SCREENS")) dir = env;
+  if (dir.empty()) dir = std::string(TAMBLIN_SOURCE_DIR) + "/../shared/bench";
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg.rfind("--screens=", 0) == 0) {
+      dir = arg.substr(10);
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return dir;
+}
+
+inline bool takeFlag(int& argc, char** argv, const std::string& flag) {
+  bool seen = false;
+  int kept = 1;
+  for (int i = 1; i < argc; ++i) {
+    if (flag == argv[i]) {
+      seen = true;
+    } else {
+      argv[kept++] = argv[i];
+    }
+  }
+  argc = kept;
+  return seen;
+}
+
+// Hands the arguments left to Google Benchmark, with five repetitions unless they name a number;
+// returns how many it did not know.
+inline int initialiseBenchmark(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static std::string repetitions = "--benchmark_repetitions=5";
+  if (std::none_of(args.begin(), args.end(), [](const char* a) { return std::strstr(a, "--benchmark_repetitions") != nullptr; })) {
+    args.push_back(repetitions.data());
+  }
+  int argCount = static_cast<int>(args.size());
+  benchmark::Initialize(&argCount, args.data());
+  return argCount - 1;
+}
+
+// One line of the memchr bandwidth: the speed at which this machine reads the pixel block at all.
+inline void printBandwidth(const std::string& screen, std::size_t bytes, double seconds) {
+  const double megabytes = static_cast<double>(bytes) / 1e6;
+  std::printf("  %s: %.1f MB in %.0f µs, %.1f GB/s\n", screen.c_str(), megabytes, seconds * 1e6,
+              seconds > 0 ? megabytes / 1e3 / seconds : 0.0);
+}
+
+}  // namespace tamblin::bench
