@@ -5,32 +5,13 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <atomic>
-#include <cstdlib>
-#include <limits>
 #include <new>
 #include <string>
 
 #include "../text_drawing/pixels.hpp"
 #include "app/colour_chooser.hpp"
 #include "app_support.hpp"
-
-namespace {
-// Allocations above this many bytes fail while a test asks for it.
-std::atomic<std::size_t> refuseAbove{std::numeric_limits<std::size_t>::max()};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (size > refuseAbove.load()) throw std::bad_alloc();
-  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-// GCC takes the replaced pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
+#include "tests/win32/support/refusing_allocator.hpp"
 
 namespace tamblin {
 namespace {
@@ -38,13 +19,7 @@ namespace {
 using test::MainWindowTest;
 using test::runLoopFor;
 
-// Refuses allocations above `above` bytes for its lifetime.
-struct Refusing {
-  explicit Refusing(std::size_t above) { refuseAbove = above; }
-  ~Refusing() { refuseAbove = std::numeric_limits<std::size_t>::max(); }
-  Refusing(const Refusing&) = delete;
-  Refusing& operator=(const Refusing&) = delete;
-};
+using Refusing = test::RefuseAllocationsAbove;
 
 int redPixelsAtTheCentre() {
   const app::CrosshairPoint centre =

@@ -3,10 +3,9 @@
 // it acquired before the failure is given back, and it works again once room is made.
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdio>
-#include <cstdlib>
 #include <new>
+#include <optional>
 #include <string>
 
 #include "recognition/win32/recognition_object.hpp"
@@ -14,24 +13,8 @@
 #include "tests/win32/capture/capture_checks.hpp"
 #include "tests/win32/reliability/reliability_checks.hpp"
 #include "tests/win32/reliability/resource_use.hpp"
+#include "tests/win32/support/refusing_allocator.hpp"
 #include "tests/win32/text_drawing/import_spy.hpp"
-
-namespace {
-// Allocations above this many bytes fail while a test asks for it.
-std::atomic<std::size_t> refuseAbove{static_cast<std::size_t>(-1)};
-}  // namespace
-
-void* operator new(std::size_t size) {
-  if (size > refuseAbove.load()) throw std::bad_alloc();
-  if (void* block = std::malloc(size != 0 ? size : 1)) return block;
-  throw std::bad_alloc();
-}
-// GCC takes the replaced pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* block) noexcept { std::free(block); }
-void operator delete(void* block, std::size_t) noexcept { std::free(block); }
-#pragma GCC diagnostic pop
 
 namespace {
 
@@ -150,14 +133,14 @@ TEST_F(Exhausted, MemoryThatRefusesThePixelBlock) {
   runAll();
   const GdiObjects before = gdiObjects();
   // The 58-byte prefix still fits; a pixel block of 40 x 30 pixels does not.
-  refuseAbove = 1000;
+  std::optional<tamblin::test::RefuseAllocationsAbove> refusing(std::in_place, 1000);
   const ByteArray region = recognition.captureRegion(origin.x, origin.y, 40, 30);
   const ByteArray capture = recognition.captureWindow(window.get());
   const std::int32_t windowPixel = recognition.getWindowPixel(window.get(), 22, 12);
   const ImagePoint inRegion = recognition.findColourInRegion(RGB(0, 0, 255), origin.x, origin.y, 40, 30);
   const ImagePoint inWindow = recognition.findColourInWindow(window.get(), RGB(0, 0, 255));
   const ImagePoint imageInWindow = recognition.findImageInWindow(window.get(), recognition.captureRegion(0, 0, 2, 1));
-  refuseAbove = static_cast<std::size_t>(-1);
+  refusing.reset();
 
   EXPECT_TRUE(isBarePrefix(region)) << region.size();
   EXPECT_TRUE(capture.empty()) << capture.size();
