@@ -16,9 +16,40 @@
 #include <string>
 #include <vector>
 
+#include "recognition/core/bitmap_layout.hpp"
+#include "recognition/core/colour.hpp"
 #include "recognition/core/types.hpp"
 
 namespace tamblin::bench {
+
+// The benchmarks' 1920 x 1080 screens as colours, (1, 1) at the top-left.
+constexpr int kWidth = 1920, kHeight = 1080;
+
+struct Picture {
+  std::vector<Colour> colours = std::vector<Colour>(static_cast<std::size_t>(kWidth) * kHeight);
+  Colour& at(int x, int y) { return colours[static_cast<std::size_t>(y - 1) * kWidth + static_cast<std::size_t>(x - 1)]; }
+  Colour at(int x, int y) const {
+    return colours[static_cast<std::size_t>(y - 1) * kWidth + static_cast<std::size_t>(x - 1)];
+  }
+};
+
+// The picture as an image in the class's layout, 3 or 4 bytes a pixel; a fourth byte holds
+// `fourthByte`.
+inline ByteArray imageOf(const Picture& picture, int bytesPerPixel, std::uint8_t fourthByte) {
+  const std::int64_t stride = rowStride(kWidth, bytesPerPixel);
+  ByteArray block(static_cast<std::size_t>(stride * kHeight), 0);
+  for (int y = 1; y <= kHeight; ++y) {
+    for (int x = 1; x <= kWidth; ++x) {
+      const auto at = static_cast<std::size_t>(stride * (kHeight - y) + bytesPerPixel * (x - 1));
+      const Colour c = picture.at(x, y);
+      block[at] = static_cast<std::uint8_t>(blueOf(c));
+      block[at + 1] = static_cast<std::uint8_t>(greenOf(c));
+      block[at + 2] = static_cast<std::uint8_t>(redOf(c));
+      if (bytesPerPixel == 4) block[at + 3] = fourthByte;
+    }
+  }
+  return makeBitmapImage(kWidth, kHeight, static_cast<std::uint16_t>(8 * bytesPerPixel), block);
+}
 
 inline std::optional<ByteArray> readFile(const std::string& path) {
   std::ifstream in(path, std::ios::binary);

@@ -47,7 +47,6 @@ using tamblin::ImagePoint;
 using tamblin::kernels::Kernel;
 using namespace tamblin::bench;
 
-constexpr int kWidth = 1920, kHeight = 1080;
 
 // ---------------------------------------------------------------------------------------------
 // Screens
@@ -61,32 +60,12 @@ struct Screen {
 };
 
 // Colour values of a picture, row 1 (top) first.
-struct Picture {
-  std::vector<Colour> colours = std::vector<Colour>(static_cast<std::size_t>(kWidth) * kHeight);
-  Colour& at(int x, int y) { return colours[static_cast<std::size_t>(y - 1) * kWidth + static_cast<std::size_t>(x - 1)]; }
-};
-
 Picture pictureOf(const ByteArray& image) {
   Picture picture;
   for (int y = 1; y <= kHeight; ++y) {
     for (int x = 1; x <= kWidth; ++x) picture.at(x, y) = tamblin::getImagePixel(image, x, y);
   }
   return picture;
-}
-
-ByteArray imageOf(Picture& picture, int bytesPerPixel) {
-  const std::int64_t stride = tamblin::rowStride(kWidth, bytesPerPixel);
-  ByteArray block(static_cast<std::size_t>(stride * kHeight), 0);
-  for (int y = 1; y <= kHeight; ++y) {
-    for (int x = 1; x <= kWidth; ++x) {
-      const auto at = static_cast<std::size_t>(stride * (kHeight - y) + bytesPerPixel * (x - 1));
-      const Colour c = picture.at(x, y);
-      block[at] = static_cast<std::uint8_t>(tamblin::blueOf(c));
-      block[at + 1] = static_cast<std::uint8_t>(tamblin::greenOf(c));
-      block[at + 2] = static_cast<std::uint8_t>(tamblin::redOf(c));
-    }
-  }
-  return tamblin::makeBitmapImage(kWidth, kHeight, static_cast<std::uint16_t>(8 * bytesPerPixel), block);
 }
 
 // The adversarial screens share a feature near the top: a 96 x 40 patch of a few strong colours
@@ -404,7 +383,7 @@ int main(int argc, char** argv) {
     }
     auto screen = std::make_shared<Screen>(Screen{name + " 24", true, std::move(*bytes)});
     Picture picture = pictureOf(screen->image);
-    auto wide = std::make_shared<Screen>(Screen{name + " 32", true, imageOf(picture, 4)});
+    auto wide = std::make_shared<Screen>(Screen{name + " 32", true, imageOf(picture, 4, 0)});
     realOnes.push_back(screen);
     realOnes.push_back(wide);
   }
@@ -413,9 +392,9 @@ int main(int argc, char** argv) {
     for (const int b : {3, 4}) {
       Picture flat = flatPicture();
       Picture checker = checkerPicture();
-      screens.push_back(std::make_shared<Screen>(Screen{"flat " + std::to_string(8 * b), false, imageOf(flat, b)}));
+      screens.push_back(std::make_shared<Screen>(Screen{"flat " + std::to_string(8 * b), false, imageOf(flat, b, 0)}));
       screens.push_back(
-          std::make_shared<Screen>(Screen{"checker " + std::to_string(8 * b), false, imageOf(checker, b)}));
+          std::make_shared<Screen>(Screen{"checker " + std::to_string(8 * b), false, imageOf(checker, b, 0)}));
     }
   }
 

@@ -45,15 +45,9 @@ using tamblin::kNotFound;
 using tamblin::whole::Kernel;
 using namespace tamblin::bench;
 
-constexpr int kWidth = 1920, kHeight = 1080;
 
 // ---------------------------------------------------------------------------------------------
 // Screens
-
-struct Picture {
-  std::vector<Colour> colours = std::vector<Colour>(static_cast<std::size_t>(kWidth) * kHeight);
-  Colour& at(int x, int y) { return colours[static_cast<std::size_t>(y - 1) * kWidth + static_cast<std::size_t>(x - 1)]; }
-};
 
 struct Screen {
   std::string name;
@@ -87,22 +81,6 @@ std::optional<Picture> readScreen(const std::string& path) {
     }
   }
   return picture;
-}
-
-ByteArray imageOf(Picture& picture, int bytesPerPixel) {
-  const std::int64_t stride = tamblin::rowStride(kWidth, bytesPerPixel);
-  ByteArray block(static_cast<std::size_t>(stride * kHeight), 0);
-  for (int y = 1; y <= kHeight; ++y) {
-    for (int x = 1; x <= kWidth; ++x) {
-      const auto at = static_cast<std::size_t>(stride * (kHeight - y) + bytesPerPixel * (x - 1));
-      const Colour c = picture.at(x, y);
-      block[at] = static_cast<std::uint8_t>(tamblin::blueOf(c));
-      block[at + 1] = static_cast<std::uint8_t>(tamblin::greenOf(c));
-      block[at + 2] = static_cast<std::uint8_t>(tamblin::redOf(c));
-      if (bytesPerPixel == 4) block[at + 3] = 0xFF;
-    }
-  }
-  return tamblin::makeBitmapImage(kWidth, kHeight, static_cast<std::uint16_t>(8 * bytesPerPixel), block);
 }
 
 // The adversarial screens: one light colour, or a checkerboard of a dark and a light one, with a
@@ -243,7 +221,7 @@ std::vector<Case> casesFor(const Screen& s, int depth, Picture* other, const Opt
       base.tolerance = tolerance;
       base.needleName = std::to_string(size.w) + "x" + std::to_string(size.h);
       if (s.real) {
-        base.big = imageOf(picture, depth);
+        base.big = imageOf(picture, depth, 0xFF);
         if (auto c = nearTopCase(base, picture, size.w, size.h)) {
           c->what = "near top";
           cases.push_back(std::move(*c));
@@ -263,7 +241,7 @@ std::vector<Case> casesFor(const Screen& s, int depth, Picture* other, const Opt
       for (int y = 1; y <= size.h; ++y) {
         for (int x = 1; x <= size.w; ++x) planted.at(px + x - 1, py + y - 1) = needle.at(x, y);
       }
-      base.big = imageOf(planted, depth);
+      base.big = imageOf(planted, depth, 0xFF);
       Case c = base;
       c.needle = needle;
       c.small = needleImage(c.needle, depth);
