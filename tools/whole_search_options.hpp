@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "recognition/core/types.hpp"
+#include "recognition/core/image_file/alpha_needle.hpp"
 #include "recognition/core/whole_image_search.hpp"
 #include "tools/cli.hpp"
 #include "tools/image_files.hpp"

@@ -76,19 +76,6 @@ class WholeImageSearch {
 enum class Anchor { BottomLeft, TopLeft, Centre };
 ImagePoint anchorPoint(ImagePoint answer, std::int32_t smallWidth, std::int32_t smallHeight, Anchor anchor);
 
-// A small image with an alpha channel (4 bytes per pixel, the fourth the alpha, as the PNG reader
-// gives it) turned into one the whole-image search takes: every pixel of alpha 0 is painted in a
-// transparent colour, which is transparent when given, else a colour that no pixel of other alpha
-// has. Pixels of other alpha keep their colour and count as opaque. transparentColour is the colour
-// to search with: transparent as given when no pixel had alpha 0; nullopt when that is nothing
-// either. Images that are not 4 bytes per pixel are returned as they are.
-struct AlphaNeedle {
-  ByteArray image;
-  std::optional<Colour> transparentColour;
-  std::size_t transparentPixels = 0;
-};
-AlphaNeedle applyAlpha(ByteView smallImage, std::optional<Colour> transparent);
-
 namespace whole {
 
 const char* kernelName(Kernel kernel);
