@@ -8,8 +8,6 @@
 #include <new>
 
 #include "owners/file.hpp"
-#include "tools/bmp_file.hpp"
-#include "tools/png_file.hpp"
 
 namespace tamblin::cli {
 
@@ -155,26 +153,6 @@ void writeFile(const std::string& path, ByteView bytes) {
   // The close is checked too: it writes what is still buffered.
   const bool closed = file.close();
   if (!written || !closed) fail("cannot write " + path);
-}
-
-FileBytes loadImageFile(const std::string& path, bool raw, bool* alpha) {
-  FileBytes file = FileBytes::open(path);
-  if (raw) return file;
-  if (tool::isPng(file)) {
-    tool::PngImage png = tool::pngToSystemLayout(file);
-    if (!png.ok) fail(path + ": " + png.error);
-    if (alpha) *alpha = png.alpha;
-    return FileBytes(std::move(png.image));
-  }
-  if (tool::keptAsItIs(file)) return file;
-  tool::LoadedFile loaded;
-  try {
-    loaded = tool::toSystemLayout(file);
-  } catch (const std::bad_alloc&) {
-    fail(path + ": its " + std::to_string(file.size()) + " bytes are too many to convert in memory here");
-  }
-  if (loaded.kind == tool::FileKind::Unsupported) fail(path + ": " + loaded.error + " (--raw takes the bytes as they are)");
-  return FileBytes(std::move(loaded.bytes));
 }
 
 std::string formatColour(std::int32_t colour) {

@@ -65,11 +65,6 @@ class Arguments {
 // Whole files; a failure is a UsageError naming the file.
 ByteArray readFile(const std::string& path);
 void writeFile(const std::string& path, ByteView bytes);
-// A file's bytes as the operations take them: unchanged with raw, or when already in this
-// system's layout or no BMP at all (then mapped, not copied: see file_bytes.hpp); a standard BMP
-// or a PNG converted (alpha, when given, tells whether the PNG had pixels that are not opaque); an
-// unsupported BMP or an unreadable PNG an error.
-FileBytes loadImageFile(const std::string& path, bool raw, bool* alpha = nullptr);
 
 // Printing answers. Each returns the exit status the answer calls for.
 std::string formatColour(std::int32_t colour);  // 0x00BBGGRR, or -1

@@ -19,7 +19,7 @@ namespace {
 using cli::Arguments;
 
 cli::FileBytes load(const Arguments& arguments, std::size_t index) {
-  return cli::loadImageFile(std::string(arguments.at(index)), arguments.flag("--raw"));
+  return loadImageFile(std::string(arguments.at(index)), arguments.flag("--raw"));
 }
 
 int info(std::span<char*> args) {

@@ -4,8 +4,15 @@
 #include <string>
 
 #include "recognition/core/types.hpp"
+#include "tools/file_bytes.hpp"
 
 namespace tamblin::tool {
+
+// A file's bytes as the operations take them: unchanged with raw, or when already in this
+// system's layout or no BMP at all (then mapped, not copied: see file_bytes.hpp); a standard BMP
+// or a PNG converted (alpha, when given, tells whether the PNG had pixels that are not opaque); an
+// unsupported BMP or an unreadable PNG an error.
+cli::FileBytes loadImageFile(const std::string& path, bool raw, bool* alpha = nullptr);
 
 struct ImageFile {
   ByteArray bytes;

@@ -10,6 +10,7 @@
 #include "recognition/core/bitmap_image.hpp"
 #include "tests/core/support/test_images.hpp"
 #include "tools/bmp_file.hpp"
+#include "tools/image_files.hpp"
 #include "tools/cli.hpp"
 
 namespace tamblin {
@@ -152,7 +153,7 @@ TEST(FileBytes, MapsRegularFilesAndReadsTheRest) {
     cli::FileBytes taken(std::move(moved));
     EXPECT_EQ(taken.view().data(), before.data());
     EXPECT_TRUE(moved.view().empty());
-    const cli::FileBytes loaded = cli::loadImageFile(path, false);
+    const cli::FileBytes loaded = tool::loadImageFile(path, false);
     EXPECT_TRUE(loaded.mapped()) << "a file in the system's layout is used as it is";
   }
   cli::writeFile(path, {});
