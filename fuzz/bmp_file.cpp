@@ -4,14 +4,14 @@
 
 #include "fuzz/fuzz_input.hpp"
 #include "recognition/core/bitmap_image.hpp"
-#include "tools/bmp_file.hpp"
+#include "recognition/core/image_file/bmp_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamblin;
   const ByteView file(data, size);
-  const tool::LoadedFile loaded = tool::toSystemLayout(file);
+  const image_file::LoadedFile loaded = image_file::toSystemLayout(file);
   switch (loaded.kind) {
-    case tool::FileKind::Converted: {
+    case image_file::FileKind::Converted: {
       std::int32_t width = 0, height = 0;
       std::uint16_t bitCount = 0;
       std::memcpy(&width, data + 18, 4);
@@ -26,7 +26,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(loaded.error.empty());
       break;
     }
-    case tool::FileKind::Unsupported:
+    case image_file::FileKind::Unsupported:
       FUZZ_CHECK(loaded.bytes.empty() && !loaded.error.empty());
       break;
     default:

@@ -4,11 +4,11 @@
 
 #include "fuzz/fuzz_input.hpp"
 #include "recognition/core/bitmap_image.hpp"
-#include "tools/png_file.hpp"
+#include "recognition/core/image_file/png_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamblin;
-  const tool::PngImage png = tool::pngToSystemLayout(ByteView(data, size));
+  const image_file::PngImage png = image_file::pngToSystemLayout(ByteView(data, size), kDefaultMaxPixels);
   if (!png.ok) {
     FUZZ_CHECK(png.image.empty() && !png.error.empty() && png.error.find('\n') == std::string::npos);
     return 0;

@@ -11,7 +11,8 @@ namespace tamblin::tool {
 // A file's bytes as the operations take them: unchanged with raw, or when already in this
 // system's layout or no BMP at all (then mapped, not copied: see file_bytes.hpp); a standard BMP
 // or a PNG converted (alpha, when given, tells whether the PNG had pixels that are not opaque); an
-// unsupported BMP or an unreadable PNG an error.
+// unsupported BMP or an unreadable PNG an error, as is a PNG of more pixels than the reader's
+// limit (kDefaultMaxPixels, or TAMBLIN_MAX_PIXELS from the environment).
 cli::FileBytes loadImageFile(const std::string& path, bool raw, bool* alpha = nullptr);
 
 struct ImageFile {

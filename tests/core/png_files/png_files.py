@@ -19,8 +19,8 @@ from png_writer import chunk, ihdr, png, raw_png  # noqa: E402
 failures = []
 
 
-def run(argv, limit_mb=None):
-    env = dict(os.environ)
+def run(argv, limit_mb=None, extra_env=None):
+    env = dict(os.environ, **(extra_env or {}))
     env["ASAN_OPTIONS"] = "exitcode=86:" + env.get("ASAN_OPTIONS", "")
     env["UBSAN_OPTIONS"] = "exitcode=86:halt_on_error=1:" + env.get("UBSAN_OPTIONS", "")
 
@@ -47,8 +47,8 @@ def main():
     def path(name):
         return os.path.join(workdir, name)
 
-    def recognise(*a, limit_mb=None):
-        return run(runner + [exe] + list(a), limit_mb)
+    def recognise(*a, limit_mb=None, extra_env=None):
+        return run(runner + [exe] + list(a), limit_mb, extra_env)
 
     # Each file, and the colour values of pixel (2, 1) and (1, 2), and whether it comes out at 32 bits.
     rgb = [[(255, 0, 0), (0, 255, 0), (7, 8, 9)], [(0, 0, 255), (10, 20, 30), (1, 1, 1)]]
@@ -77,6 +77,11 @@ def main():
                      "0x00090807", "0x00060504", False),
         "palette8": (png([[(0,), (2,)], [(1,), (0,)]], 8, 3, palette=[(1, 2, 3), (4, 5, 6), (7, 8, 9)]),
                      "0x00090807", "0x00060504", False),
+        # Indices past the palette read as opaque black, whatever the decoder's memory held.
+        "palette4-short": (png([[(0,), (15,)], [(9,), (0,)]], 4, 3, palette=[(1, 2, 3)]), "0x00000000", "0x00000000",
+                           False),
+        "palette8-short-trns": (png([[(0,), (200,)], [(1,), (0,)]], 8, 3, palette=[(1, 2, 3), (4, 5, 6)],
+                                    trns=bytes([0])), "0x00000000", "0x00060504", True),
     }
     for name, (data, right, below, alpha) in good.items():
         with open(path(name + ".png"), "wb") as f:
@@ -88,10 +93,10 @@ def main():
         code, out, err = recognise("info", path(name + ".png"))
         check(name, code == 0 and out.split()[2] == ("32" if alpha else "24"), f"info: {code} {out!r} {err!r}")
 
-    def refused(name, data, limit_mb=None, command=("info",)):
+    def refused(name, data, limit_mb=None, command=("info",), extra_env=None):
         with open(path(name), "wb") as f:
             f.write(data)
-        code, out, err = recognise(*command, path(name), limit_mb=limit_mb)
+        code, out, err = recognise(*command, path(name), limit_mb=limit_mb, extra_env=extra_env)
         lines = err.strip().splitlines()
         check(name, code == 2 and out == "" and len(lines) == 1 and name in lines[0],
               f"status {code}, stdout {out!r}, stderr {err!r}")
@@ -120,8 +125,26 @@ def main():
         # Claims as much as its data inflates to (1 GB): more than a 512 MB process may take.
         big = zlib.compressobj(9)
         stream = b"".join(big.compress(b"\0" * (1 << 20)) for _ in range(1024)) + big.flush()
-        message = refused("bomb-of-1-gb.png", raw_png(16384, 16383, 8, 6, stream), 512)
+        bomb = raw_png(16384, 16383, 8, 6, stream)
+        message = refused("bomb-of-1-gb.png", bomb, 512, extra_env={"TAMBLIN_MAX_PIXELS": "300000000"})
         check("bomb-of-1-gb.png", "memory" in message or "decoded" in message, message)
+        message = refused("bomb-of-1-gb-default.png", bomb, 512)
+        check("bomb-of-1-gb-default.png", "limit" in message and "TAMBLIN_MAX_PIXELS" in message, message)
+    # A 1-bit picture packs 8 pixels a byte and deflate 1032 bytes in one: 65 KB may claim half a
+    # gigapixel honestly. The pixel limit refuses it before anything is inflated.
+    honest = zlib.compressobj(9)
+    line = b"\0" + bytes(23170 // 8 + 1)
+    stream = b"".join(honest.compress(line) for _ in range(23170)) + honest.flush()
+    message = refused("half-a-gigapixel.png", raw_png(23170, 23170, 1, 0, stream), limit)
+    check("half-a-gigapixel.png", "limit" in message, message)
+    with open(path("small-limit.png"), "wb") as f:
+        f.write(png(rgb, 8, 2))
+    code, out, err = recognise("info", path("small-limit.png"), extra_env={"TAMBLIN_MAX_PIXELS": "lots"})
+    check("TAMBLIN_MAX_PIXELS=lots", code == 2 and "TAMBLIN_MAX_PIXELS" in err, f"{code} {out!r} {err!r}")
+    code, out, err = recognise("info", path("small-limit.png"), extra_env={"TAMBLIN_MAX_PIXELS": "6"})
+    check("small-limit.png", code == 0 and out.split()[:2] == ["3", "2"], f"{code} {out!r} {err!r}")
+    code, out, err = recognise("info", path("small-limit.png"), extra_env={"TAMBLIN_MAX_PIXELS": "5"})
+    check("small-limit.png at 5", code == 2 and "limit" in err, f"{code} {out!r} {err!r}")
     # Every prefix of a good file: refused, or (too short to be a PNG) taken as bytes.
     whole = good["rgba16"][0]
     for cut in range(1, len(whole)):

@@ -14,7 +14,7 @@
 #include "recognition/core/colour.hpp"
 #include "recognition/core/colour_search.hpp"
 #include "recognition/core/image_search.hpp"
-#include "tools/bmp_file.hpp"
+#include "recognition/core/image_file/bmp_file.hpp"
 
 namespace {
 
@@ -69,11 +69,11 @@ std::string answer(std::istringstream& in) {
     out << colourBrightness(p);
   } else if (command == "bmp") {
     in >> a >> b;
-    const tool::LoadedFile loaded = tool::toSystemLayout(read(a));
+    const image_file::LoadedFile loaded = image_file::toSystemLayout(read(a));
     std::ofstream(b, std::ios::binary).write(reinterpret_cast<const char*>(loaded.bytes.data()),
                                              static_cast<std::streamsize>(loaded.bytes.size()));
-    out << (loaded.kind == tool::FileKind::Unsupported ? "error " + loaded.error
-            : loaded.kind == tool::FileKind::OtherBytes ? std::string("other")
+    out << (loaded.kind == image_file::FileKind::Unsupported ? "error " + loaded.error
+            : loaded.kind == image_file::FileKind::OtherBytes ? std::string("other")
                                                          : std::string("ok"));
   } else {
     out << "unknown command " << command;

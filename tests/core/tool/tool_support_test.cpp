@@ -9,15 +9,15 @@
 
 #include "recognition/core/bitmap_image.hpp"
 #include "tests/core/support/test_images.hpp"
-#include "tools/bmp_file.hpp"
+#include "recognition/core/image_file/bmp_file.hpp"
 #include "tools/image_files.hpp"
 #include "tools/cli.hpp"
 
 namespace tamblin {
 namespace {
 
-using tool::FileKind;
-using tool::toSystemLayout;
+using image_file::FileKind;
+using image_file::toSystemLayout;
 
 void put16(ByteArray& bytes, std::size_t at, std::uint32_t value) {
   bytes[at] = static_cast<std::uint8_t>(value);
@@ -108,7 +108,7 @@ TEST(BmpFile, StandardFilesAreConverted) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const tool::LoadedFile loaded = toSystemLayout(c.bmp.bytes());
+    const image_file::LoadedFile loaded = toSystemLayout(c.bmp.bytes());
     ASSERT_EQ(loaded.kind, FileKind::Converted) << loaded.error;
     const std::int32_t height = c.bmp.height < 0 ? -c.bmp.height : c.bmp.height;
     expectSamplePicture(loaded.bytes, c.bmp.width, height, c.bmp.bitCount / 8);
@@ -116,7 +116,7 @@ TEST(BmpFile, StandardFilesAreConverted) {
 }
 
 TEST(BmpFile, ConvertedRowPaddingIsZero) {
-  const tool::LoadedFile loaded = toSystemLayout(StandardBmp{.width = 5, .height = 2}.bytes());
+  const image_file::LoadedFile loaded = toSystemLayout(StandardBmp{.width = 5, .height = 2}.bytes());
   ASSERT_EQ(loaded.kind, FileKind::Converted);
   EXPECT_EQ(loaded.bytes[58 + 15], 0);
   EXPECT_EQ(loaded.bytes[58 + 31], 0);
@@ -131,12 +131,12 @@ TEST(BmpFile, OtherFilesPassUnchanged) {
   for (const auto& [bytes, kind] : {std::pair{system, FileKind::SystemLayout}, {notBmp, FileKind::OtherBytes},
                                     {shortBm, FileKind::OtherBytes}, {oddInfoSize, FileKind::OtherBytes},
                                     {ByteArray{}, FileKind::OtherBytes}}) {
-    const tool::LoadedFile loaded = toSystemLayout(bytes);
+    const image_file::LoadedFile loaded = toSystemLayout(bytes);
     EXPECT_EQ(loaded.kind, kind);
     EXPECT_EQ(loaded.bytes, bytes);
-    EXPECT_EQ(tool::keptAsItIs(bytes), kind);
+    EXPECT_EQ(image_file::keptAsItIs(bytes), kind);
   }
-  EXPECT_EQ(tool::keptAsItIs(StandardBmp{}.bytes()), std::nullopt);
+  EXPECT_EQ(image_file::keptAsItIs(StandardBmp{}.bytes()), std::nullopt);
 }
 
 // Regular files are mapped, not copied; anything else is read; the bytes are the same either way.
@@ -212,7 +212,7 @@ TEST(BmpFile, UnsupportedOrHostileFilesAreRefused) {
       {"header cut short", cutHeader},
   };
   for (const Case& c : cases) {
-    const tool::LoadedFile loaded = toSystemLayout(c.bytes);
+    const image_file::LoadedFile loaded = toSystemLayout(c.bytes);
     EXPECT_EQ(loaded.kind, FileKind::Unsupported) << c.what;
     EXPECT_FALSE(loaded.error.empty()) << c.what;
     EXPECT_EQ(loaded.error.find('\n'), std::string::npos) << c.what;

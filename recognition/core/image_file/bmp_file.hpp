@@ -6,7 +6,7 @@
 
 #include "recognition/core/types.hpp"
 
-namespace tamblin::tool {
+namespace tamblin::image_file {
 
 enum class FileKind {
   SystemLayout,  // "BM" with biSize 44: already this system's layout, left as it is
@@ -29,4 +29,4 @@ LoadedFile toSystemLayout(ByteView file);
 // caller can keep the bytes it has instead of a copy; nullopt for a file it converts or refuses.
 std::optional<FileKind> keptAsItIs(ByteView file);
 
-}  // namespace tamblin::tool
+}  // namespace tamblin::image_file

@@ -1,18 +1,20 @@
-#include "tools/png_file.hpp"
+#include "recognition/core/image_file/png_file.hpp"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <limits>
+#include <memory>
+#include <optional>
 
 #include "recognition/core/bitmap_layout.hpp"
-#include "tools/png_decoder.h"
+#include "recognition/core/image_file/png_decoder.h"
 
-namespace tamblin::tool {
+namespace tamblin::image_file {
 
 namespace {
 
 constexpr std::uint8_t kSignature[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
-constexpr std::int64_t kMaxSide = 65535;
 // Deflate's best case: 258 bytes of output from about a quarter of a byte.
 constexpr std::int64_t kDeflateRatio = 1032;
 
@@ -64,11 +66,56 @@ std::int64_t rawBytes(std::int64_t width, std::int64_t height, std::int64_t bits
   return total;
 }
 
+// Owns what stb_image hands back.
+struct DecodedFree {
+  void operator()(unsigned char* pixels) const { tamblin_png_free(pixels); }
+};
+using Decoded = std::unique_ptr<unsigned char, DecodedFree>;
+
+std::uint32_t crc32(const std::uint8_t* data, std::size_t length) {
+  static const auto table = [] {
+    std::array<std::uint32_t, 256> t{};
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      std::uint32_t c = n;
+      for (int k = 0; k < 8; ++k) c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+      t[n] = c;
+    }
+    return t;
+  }();
+  std::uint32_t c = 0xFFFFFFFFu;
+  for (std::size_t i = 0; i < length; ++i) c = table[(c ^ data[i]) & 0xFF] ^ (c >> 8);
+  return c ^ 0xFFFFFFFFu;
+}
+
+void putBigEndian32(std::uint8_t* to, std::uint32_t value) {
+  to[0] = static_cast<std::uint8_t>(value >> 24);
+  to[1] = static_cast<std::uint8_t>(value >> 16);
+  to[2] = static_cast<std::uint8_t>(value >> 8);
+  to[3] = static_cast<std::uint8_t>(value);
+}
+
+// The file with its palette (the PLTE chunk at `at`) grown to 256 entries of black: the decoder
+// expands an index past the palette from whatever its own palette array held before.
+ByteArray withFullPalette(ByteView file, std::size_t at) {
+  const std::size_t length = bigEndian32(file, at);
+  ByteArray out;
+  out.reserve(file.size() + 768);
+  out.insert(out.end(), file.begin(), file.begin() + static_cast<std::ptrdiff_t>(at));
+  const std::size_t chunk = out.size();
+  out.resize(chunk + 8 + 768 + 4, 0);
+  putBigEndian32(out.data() + chunk, 768);
+  std::memcpy(out.data() + chunk + 4, "PLTE", 4);
+  std::memcpy(out.data() + chunk + 8, file.data() + at + 8, length);
+  putBigEndian32(out.data() + chunk + 8 + 768, crc32(out.data() + chunk + 4, 4 + 768));
+  out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at + 12 + length), file.end());
+  return out;
+}
+
 }  // namespace
 
 bool isPng(ByteView file) { return file.size() >= 8 && std::memcmp(file.data(), kSignature, 8) == 0; }
 
-PngImage pngToSystemLayout(ByteView file) {
+PngImage pngToSystemLayout(ByteView file, std::uint64_t maxPixels) {
   if (!isPng(file)) return failure("not a PNG file");
   if (file.size() < 33 || bigEndian32(file, 8) != 13 || std::memcmp(file.data() + 12, "IHDR", 4) != 0) {
     return failure("PNG header is cut short or missing");
@@ -80,12 +127,19 @@ PngImage pngToSystemLayout(ByteView file) {
     return failure("PNG of colour type " + std::to_string(colourType) + " at " + std::to_string(depth) +
                    " bits (or with unknown compression, filter or interlace) is not a valid PNG");
   }
-  if (width < 1 || width > kMaxSide || height < 1 || height > kMaxSide) {
+  if (width < 1 || width > kLargestSide || height < 1 || height > kLargestSide) {
     return failure("PNG of " + std::to_string(width) + " x " + std::to_string(height) +
                    " pixels: each side must be 1 to 65535");
   }
+  if (static_cast<std::uint64_t>(width * height) > maxPixels) {
+    PngImage refused = failure("PNG of " + std::to_string(width) + " x " + std::to_string(height) + " pixels is above the limit of " +
+                               std::to_string(maxPixels) + " pixels");
+    refused.tooManyPixels = true;
+    return refused;
+  }
   // The image data's length, chunk by chunk; a chunk that claims more than the file holds ends it.
   std::int64_t imageData = 0;
+  std::optional<std::size_t> shortPalette;
   bool ended = false;
   for (std::size_t at = 8; at + 12 <= file.size();) {
     const std::uint32_t length = bigEndian32(file, at);
@@ -94,6 +148,10 @@ PngImage pngToSystemLayout(ByteView file) {
                      " bytes, more than the file holds");
     }
     if (std::memcmp(file.data() + at + 4, "IDAT", 4) == 0) imageData += length;
+    if (colourType == 3 && std::memcmp(file.data() + at + 4, "PLTE", 4) == 0 && length < 768 && length % 3 == 0 &&
+        !shortPalette) {
+      shortPalette = at;
+    }
     if (std::memcmp(file.data() + at + 4, "IEND", 4) == 0) {
       ended = true;
       break;
@@ -117,9 +175,15 @@ PngImage pngToSystemLayout(ByteView file) {
   // the file's depth and converted to 8-bit RGBA.
   const std::int64_t pixels = width * height;
   const auto budget = static_cast<std::size_t>(imageData + raw + pixels * 4 * (depth == 16 ? 2 : 1) * 2 + pixels * 4 + (1 << 20));
+  ByteArray padded;
+  if (shortPalette) {
+    padded = withFullPalette(file, *shortPalette);
+    file = padded;
+  }
   int decodedWidth = 0, decodedHeight = 0;
   const char* reason = nullptr;
-  unsigned char* rgba = tamblin_png_decode_rgba(file.data(), file.size(), budget, &decodedWidth, &decodedHeight, &reason);
+  const Decoded decoded(tamblin_png_decode_rgba(file.data(), file.size(), budget, &decodedWidth, &decodedHeight, &reason));
+  const unsigned char* rgba = decoded.get();
   if (rgba == nullptr) {
     // stb_image names an unknown chunk by its four bytes, which may be anything, line breaks too.
     std::string why = reason ? reason : "out of memory";
@@ -129,7 +193,6 @@ PngImage pngToSystemLayout(ByteView file) {
     return failure("PNG cannot be decoded: " + why);
   }
   if (decodedWidth != width || decodedHeight != height) {
-    tamblin_png_free(rgba);
     return failure("PNG decoded to another size than its header claims");
   }
 
@@ -150,7 +213,6 @@ PngImage pngToSystemLayout(ByteView file) {
       if (bytesPerPixel == 4) to[3] = from[3];
     }
   }
-  tamblin_png_free(rgba);
   out.image = makeBitmapImage(static_cast<std::int32_t>(width), static_cast<std::int32_t>(height),
                               static_cast<std::uint16_t>(8 * bytesPerPixel), block);
   out.alpha = !opaque;
@@ -158,4 +220,4 @@ PngImage pngToSystemLayout(ByteView file) {
   return out;
 }
 
-}  // namespace tamblin::tool
+}  // namespace tamblin::image_file

@@ -1,6 +1,6 @@
 /* The PNG decoder's C side (png_decoder.c). */
-#ifndef TAMBLIN_TOOLS_PNG_DECODER_H
-#define TAMBLIN_TOOLS_PNG_DECODER_H
+#ifndef TAMBLIN_IMAGE_FILE_PNG_DECODER_H
+#define TAMBLIN_IMAGE_FILE_PNG_DECODER_H
 #include <stddef.h>
 
 #ifdef __cplusplus

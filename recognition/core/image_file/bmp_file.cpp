@@ -1,4 +1,4 @@
-#include "tools/bmp_file.hpp"
+#include "recognition/core/image_file/bmp_file.hpp"
 
 #include <algorithm>
 #include <cstdint>
@@ -6,7 +6,7 @@
 
 #include "recognition/core/bitmap_layout.hpp"
 
-namespace tamblin::tool {
+namespace tamblin::image_file {
 
 namespace {
 
@@ -85,4 +85,4 @@ LoadedFile toSystemLayout(ByteView file) {
           {}};
 }
 
-}  // namespace tamblin::tool
+}  // namespace tamblin::image_file

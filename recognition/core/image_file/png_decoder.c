@@ -1,4 +1,4 @@
-/* stb_image's PNG decoder, built once for the tool, with an allocator that refuses to go past the
+/* stb_image's PNG decoder, built once for the image reader, with an allocator that refuses to go past the
    budget the caller set from the image's claimed size: a zlib stream that inflates to more than the
    image needs (a zlib bomb) fails instead of taking the machine's memory. */
 #include <stddef.h>
@@ -6,7 +6,7 @@
 #include <stdlib.h>
 #include <string.h>
 
-#include "tools/png_decoder.h"
+#include "recognition/core/image_file/png_decoder.h"
 
 #if defined(_MSC_VER)
 #define TAMBLIN_THREAD_LOCAL __declspec(thread)
