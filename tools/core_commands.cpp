@@ -57,8 +57,8 @@ int findImageCommand(std::span<char*> args) {
   const Arguments arguments(args, {"--tolerance", "--start", "--transparent", "--anchor", "--limit"},
                             {"--all", "--raw", "--whole"});
   arguments.expectPositional(2, 2,
-                             "find-image BIG SMALL [--whole [--transparent COLOUR]] [--tolerance T] [--start X,Y] "
-                             "[--all] [--limit N] [--anchor bottom-left|top-left|centre] [--raw]");
+                             "find-image BIG SMALL [--whole [--transparent COLOUR] [--anchor bottom-left|top-left|centre]] "
+                             "[--tolerance T] [--start X,Y] [--all] [--limit N] [--raw]");
   const SearchStyle style = searchStyle(arguments, true);
   const cli::FileBytes big = load(arguments, 0);
   const Needle needle = prepareNeedle(loadImage(std::string(arguments.at(1)), arguments.flag("--raw")), style);
@@ -132,7 +132,7 @@ std::string_view coreCommandUsage() {
   return "  info IMAGE                          W H BITS SIZE BYTES\n"
          "  pixel IMAGE X Y                     0x00BBGGRR, or -1\n"
          "  find-image BIG SMALL [--tolerance T] [--start X,Y] [--all]     X Y per line\n"
-         "             [--whole [--transparent COLOUR]] [--limit N] [--anchor bottom-left|top-left|centre]\n"
+         "             [--whole [--transparent COLOUR] [--anchor bottom-left|top-left|centre]] [--limit N]\n"
          "                                      --whole: every pixel of SMALL compared, not only its\n"
          "                                      bottom row; --limit N: at most N answers (implies --all)\n"
          "  find-colour IMAGE COLOUR [--tolerance T] [--start X,Y] [--all] X Y per line\n"

@@ -132,7 +132,7 @@ const std::initializer_list<std::string_view> kRegionSearchOptions{
 const std::initializer_list<std::string_view> kWindowSearchOptions{
     "--x", "--y", "--width", "--height", "--tolerance", "--start", "--transparent", "--anchor"};
 constexpr std::string_view kSearchUsage =
-    "[--x X --y Y --width N --height N] [--tolerance T] [--start X,Y] [--whole] [--anchor A]";
+    "[--x X --y Y --width N --height N] [--tolerance T] [--start X,Y] [--whole [--anchor A]]";
 
 SearchOptions searchOptions(const Arguments& arguments) {
   return {arguments.number("--x", 0), arguments.number("--y", 0), arguments.number("--width", 0),
@@ -263,7 +263,7 @@ std::string_view screenCommandUsage() {
          "                                      off-screen for the capture and puts it back\n"
          "  window-pixel W X Y                  pixel of the client area, counted from 1; or -1\n"
          "  find-image-in-region SMALL... [--x X --y Y --width N --height N] [--tolerance T] [--start X,Y]\n"
-         "                       [--whole [--transparent COLOUR]] [--anchor A] [--window W]\n"
+         "                       [--whole [--transparent COLOUR] [--anchor A]] [--window W]\n"
          "                                      X Y inside the capture, a line per SMALL (one capture)\n"
          "  find-image-in-window W SMALL... [...the same, without --window...]\n"
          "  find-colour-in-region COLOUR... [...the same, without --transparent...] [--window W]\n"

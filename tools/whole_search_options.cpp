@@ -18,6 +18,9 @@ SearchStyle searchStyle(const cli::Arguments& arguments, bool allowAll) {
     style.transparent = cli::parseColour(*colour, "--transparent");
   }
   if (const std::optional<std::string_view> anchor = arguments.value("--anchor")) {
+    // The class's own search matches the needle's bottom row only: any other anchor of its answer
+    // would name pixels that were never compared, or lie off the picture.
+    if (!style.whole) cli::fail("--anchor needs --whole");
     if (*anchor == "bottom-left") {
       style.anchor = Anchor::BottomLeft;
     } else if (*anchor == "top-left") {

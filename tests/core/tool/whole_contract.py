@@ -4,6 +4,7 @@
 
 usage: whole_contract.py WORKDIR RECOGNISE [RUNNER...]
 """
+import glob
 import os
 import re
 import shlex
@@ -81,6 +82,15 @@ def main():
     r.expect(["find-image", needle_bmp, big24, "--whole"], "-1 -1\n", 1)
 
     r.expect_error(["find-image", big24, needle_bmp, "--transparent", "0"], ["--transparent", "--whole"])
+    # The class's own search matches the needle's bottom row only: its answer's top-left or centre
+    # would name pixels that never matched (1 12 here), or lie above the picture.
+    for anchor in ("top-left", "centre", "bottom-left"):
+        r.expect_error(["find-image", big24, needle_bmp, "--anchor", anchor], ["--anchor needs --whole"])
+        r.expect_error(["find-image", big24, needle_bmp, "--all", "--anchor", anchor], ["--anchor needs --whole"])
+    if prefix:  # the Windows build's live-screen searches share the options
+        r.expect_error(["find-image-in-region", needle_bmp, "--width", "9", "--height", "9", "--anchor", "centre"],
+                       ["--anchor needs --whole"])
+        r.expect_error(["find-colour-in-window", "0x10", "0xFF", "--anchor", "top-left"], ["--anchor needs --whole"])
     r.expect_error(["find-image", big24, needle_bmp, "--whole", "--anchor", "middle"], ["--anchor"])
     r.expect_error(["find-image", big24, needle_bmp, "--whole", "--limit", "0"], ["--limit"])
     r.expect_error(["find-image", big24, needle_bmp, "--whole", "--transparent", "blue"], ["--transparent"])
@@ -88,13 +98,16 @@ def main():
                    ["broken.png"])
 
 
-    # The README's example, line by line, on these pictures.
+    # The documentation's example, line by line, on these pictures: in README.md or under docs/.
     files = {"screen.bmp": big24, "button.bmp": needle_bmp, "button.png": holes_png}
-    readme = open(os.path.join(HERE, "..", "..", "..", "README.md"), encoding="utf-8").read()
-    block = readme.split("<!-- whole-image example", 1)[1].split("```sh", 1)[1].split("```", 1)[0]
+    root = os.path.join(HERE, "..", "..", "..")
+    pages = [os.path.join(root, "README.md")] + sorted(glob.glob(os.path.join(root, "docs", "*.md")))
+    marker = "<!-- whole-image example"
+    texts = [text for text in (open(p, encoding="utf-8").read() for p in pages if os.path.exists(p)) if marker in text]
+    block = texts[0].split(marker, 1)[1].split("```sh", 1)[1].split("```", 1)[0] if texts else ""
     lines = [line for line in block.splitlines() if line.startswith("recognise ")]
     if len(lines) < 4:
-        failures.append(f"README: the whole-image example has {len(lines)} command lines")
+        failures.append(f"documentation: the whole-image example ({marker} -->) has {len(lines)} command lines")
     for line in lines:
         command, answer = line.split("#", 1)
         answer = re.split(r"\s{2,}", answer.strip())[0]
