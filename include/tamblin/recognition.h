@@ -22,6 +22,11 @@
  *   - A NULL data pointer with a non-zero size, or a NULL answer pointer, gives the failure value
  *     (-1, 0, (-1, -1), zeros or NULL, as the function says). No function lets an exception or a
  *     C++ error out: a failure inside (out of memory) also gives the failure value.
+ *   - The functions of the class's operations answer as the class does, a failure looking like a
+ *     miss. The extensions beside them (the whole-image search, tamblin_load_image ...) tell the
+ *     two apart: a search returns TAMBLIN_FOUND (1), TAMBLIN_NOT_FOUND (0) or TAMBLIN_FAILED (-1),
+ *     a function handing out a buffer returns NULL on failure; tamblin_last_error_code and
+ *     tamblin_last_error then say why (per thread).
  *
  * Threads
  *   Every function goes through one recognition object, created on first use and released when
@@ -73,6 +78,22 @@ typedef void* tamblin_hwnd;
 /* 0x00MMmmpp: major, minor, patch. */
 #define TAMBLIN_VERSION 0x00010000
 
+/* What the extensions return: found, not found, failed. */
+#define TAMBLIN_FOUND 1
+#define TAMBLIN_NOT_FOUND 0
+#define TAMBLIN_FAILED (-1)
+
+/* Why the last failure on this thread failed (tamblin_last_error_code). */
+#define TAMBLIN_ERROR_NONE 0
+#define TAMBLIN_ERROR_ARGUMENT 1     /* a NULL pointer, a size or number out of range */
+#define TAMBLIN_ERROR_MEMORY 2       /* out of memory */
+#define TAMBLIN_ERROR_CAPTURE 3      /* a capture of the screen or of a window failed */
+#define TAMBLIN_ERROR_IMAGE_FILE 4   /* not a BMP or PNG file, or one that cannot be read */
+#define TAMBLIN_ERROR_TOO_LARGE 5    /* a PNG of more pixels than the limit given */
+
+/* The pixel limit of tamblin_load_image when it is given 0: 8192 x 8192. */
+#define TAMBLIN_DEFAULT_MAX_PIXELS 67108864u
+
 #ifdef __cplusplus
 extern "C" {
 #endif
@@ -81,6 +102,11 @@ extern "C" {
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_version(void);
 /* Releases a buffer returned by a capture; NULL is ignored. */
 TAMBLIN_EXPORT void TAMBLIN_API tamblin_free(void* p);
+/* The TAMBLIN_ERROR_ code of the last extension call on this thread that failed (-1 or NULL);
+ * TAMBLIN_ERROR_NONE when it succeeded. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_last_error_code(void);
+/* Its reason in one line of ASCII ("" when none); valid until the thread's next call. */
+TAMBLIN_EXPORT const char* TAMBLIN_API tamblin_last_error(void);
 
 #if TAMBLIN_HAS_SCREEN
 /* draws text (ANSI code page, up to its first zero byte) on a window's client area, or on the
@@ -184,21 +210,48 @@ TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_colour(const uint8_t* image, siz
  * pixel on either side), each within tolerance (0 or below: exactly); with has_transparent, small's
  * pixels of exactly colour transparent take no part. Candidates in the class's order (bottom row
  * first, each row left to right) after (start_x, start_y) when both are at least 1; the answer is
- * the pixel of big under small's bottom-left pixel, as tamblin_find_image's. May be called from
- * several threads at once. */
+ * the pixel of big under small's bottom-left pixel, as tamblin_find_image's. TAMBLIN_FAILED for a
+ * NULL array with a size, a NULL answer pointer or too little memory; an array that holds no image
+ * is a miss. May be called from several threads at once, as may every extension. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_whole(const uint8_t* big_image, size_t big_size,
                                                             const uint8_t* small_image, size_t small_size,
                                                             int32_t tolerance, int32_t transparent,
                                                             int32_t has_transparent, int32_t start_x, int32_t start_y,
                                                             int32_t* ax, int32_t* ay);
+/* Every answer of tamblin_find_image_whole after (start_x, start_y) in search order, each the
+ * start of the next, from one search prepared once: at most capacity of them into points as
+ * x0, y0, x1, y1, ... (2 x capacity values). Returns how many were written; as many as capacity
+ * means there may be more (go on from the last). TAMBLIN_FAILED on failure. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_all_images_whole(const uint8_t* big_image, size_t big_size,
+                                                                 const uint8_t* small_image, size_t small_size,
+                                                                 int32_t tolerance, int32_t transparent,
+                                                                 int32_t has_transparent, int32_t start_x,
+                                                                 int32_t start_y, int32_t* points, int32_t capacity);
+
+/* An image file's bytes (a BMP or a PNG; a file already in the class's layout is copied) in the
+ * class's layout: a new buffer to release with tamblin_free, its length in *size. *alpha is 1 for
+ * a PNG with pixels that are not opaque (32 bits per pixel, the fourth byte the alpha: see
+ * tamblin_alpha_needle), else 0. A PNG of more than max_pixels pixels (0:
+ * TAMBLIN_DEFAULT_MAX_PIXELS) is refused before it is inflated. NULL on failure. */
+TAMBLIN_EXPORT uint8_t* TAMBLIN_API tamblin_load_image(const uint8_t* file, size_t file_size, uint64_t max_pixels,
+                                                       int32_t* alpha, size_t* size);
+/* A needle for the whole-image search from an image whose fourth byte is alpha (tamblin_load_image
+ * with *alpha 1): its pixels of alpha 0 painted in a transparent colour, transparent when
+ * has_transparent is non-zero, else one that no other pixel has. *chosen and *has_chosen: the
+ * colour to search with (as given, or none, when no pixel had alpha 0). An image of 3 bytes per
+ * pixel comes back unchanged. A new buffer (tamblin_free), its length in *size; NULL on failure. */
+TAMBLIN_EXPORT uint8_t* TAMBLIN_API tamblin_alpha_needle(const uint8_t* image, size_t image_size, int32_t transparent,
+                                                         int32_t has_transparent, int32_t* chosen,
+                                                         int32_t* has_chosen, size_t* size);
 #if TAMBLIN_HAS_SCREEN
 /* tamblin_capture_region (window always handed on, NULL in screen terms), then
- * tamblin_find_image_whole in it. */
+ * tamblin_find_image_whole in it; TAMBLIN_FAILED when the capture failed. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_whole_in_region(
     const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width, int32_t height,
     int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t start_x, int32_t start_y,
     tamblin_hwnd window, int32_t* ax, int32_t* ay);
-/* tamblin_capture_window in client terms, then tamblin_find_image_whole in it. */
+/* tamblin_capture_window in client terms, then tamblin_find_image_whole in it; TAMBLIN_FAILED
+ * when the capture failed. */
 TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_whole_in_window(
     tamblin_hwnd window, const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width,
     int32_t height, int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t start_x,

@@ -7,7 +7,8 @@ every operation of the class the class's answers.
 Everywhere:
     find_image, find_colour, find_all_images, find_all_colours, find_bytes,
     image_info, image_pixel, grey, quantise565, colour_difference, colour_component,
-    colour_spread, colour_brightness; load_image (BMP files), from_array / to_array (numpy).
+    colour_spread, colour_brightness; load_image / decode_image (BMP and PNG files, read by the
+    library's one reader), alpha_needle, from_array / to_array (numpy).
 On Windows also:
     capture_region, capture_window, screen_pixel, window_pixel, prepare_window,
     find_image_in_region, find_colour_in_region, find_image_in_window,
@@ -15,6 +16,9 @@ On Windows also:
 
 Images are bytes-like objects in the class's bitmap layout; points in images count from 1 at the
 top-left, screen and window points from 0. Colours are 0x00BBGGRR (red in the low byte).
+
+A miss answers None (or -1); a failure raises: ValueError for arguments that are wrong,
+MemoryError when memory runs out, OSError when a capture fails.
 
 >>> import tamblin
 >>> image = tamblin.from_pixels(2, 1, bytes([0, 0, 255, 255, 0, 0]) + bytes(2))
@@ -29,8 +33,12 @@ from ._library import has as _has
 from ._library import native as _native
 from .colours import colour_brightness, colour_component, colour_difference, colour_spread, grey, quantise565
 from .images import (
+    DEFAULT_MAX_PIXELS,
+    Image,
     ImageInfo,
+    alpha_needle,
     bmp_to_image,
+    decode_image,
     from_array,
     from_pixels,
     image_info,
@@ -46,7 +54,8 @@ __all__ = [
     "BytesLike", "Point", "ImageInfo", "version",
     "find_image", "find_colour", "find_all_images", "find_all_colours", "find_bytes",
     "image_info", "image_pixel", "grey", "quantise565", "colour_difference", "colour_component",
-    "colour_spread", "colour_brightness", "load_image", "bmp_to_image", "from_pixels", "from_array", "to_array",
+    "colour_spread", "colour_brightness", "load_image", "decode_image", "bmp_to_image", "alpha_needle", "Image",
+    "DEFAULT_MAX_PIXELS", "from_pixels", "from_array", "to_array",
 ]
 
 

@@ -93,6 +93,27 @@ def buffer(value: BytesLike, name: str) -> Tuple[Any, int]:
     return (ctypes.c_char * flat.nbytes).from_buffer(flat), flat.nbytes
 
 
+_BYTE_FORMATS = ("B", "b", "c")
+
+
+def image_buffer(value: BytesLike, name: str) -> Tuple[Any, int]:
+    """:func:`buffer` for an image in the class's layout: a flat run of bytes. An array of pixels
+    (height x width x channels) or of wider items is refused, naming the way to turn it into one."""
+    if not isinstance(value, (bytes, bytearray, str)):
+        try:
+            view = memoryview(value)  # type: ignore[arg-type]
+        except TypeError:
+            view = None
+        if view is not None and (view.ndim > 1 or view.itemsize != 1 or view.format not in _BYTE_FORMATS):
+            shape = "x".join(str(n) for n in view.shape)
+            raise ValueError(
+                f"{name} is an array of {shape} items of format {view.format!r}, not an image: an image is "
+                f"the class's bitmap layout in one run of bytes; tamblin.from_array(pixels) makes one from "
+                f"a height x width x 3 (or 4) array of uint8"
+            )
+    return buffer(value, name)
+
+
 def text(value: Union[str, bytes, None], name: str, encoding: str) -> Optional[bytes]:
     """A text for the ANSI functions: str in ``encoding``, bytes as given, None left out."""
     if value is None or isinstance(value, bytes):

@@ -11,7 +11,7 @@ import ctypes.util
 import os
 import struct
 import sys
-from ctypes import POINTER, c_char_p, c_int32, c_size_t, c_uint8, c_void_p
+from ctypes import POINTER, c_char_p, c_int32, c_size_t, c_uint8, c_uint64, c_void_p
 from pathlib import Path
 
 _i32 = c_int32
@@ -23,6 +23,8 @@ _window = c_void_p  # HWND
 SIGNATURES: dict[str, tuple[object, list[object]]] = {
     "tamblin_version": (_i32, []),
     "tamblin_free": (None, [c_void_p]),
+    "tamblin_last_error_code": (_i32, []),
+    "tamblin_last_error": (c_char_p, []),
     "tamblin_draw_text": (None, [_window, _i32, _i32, c_char_p, _i32, _i32, _i32, _i32, c_char_p, _i32, _i32, _i32]),
     "tamblin_get_colour_depth": (_i32, []),
     "tamblin_to_grey": (_i32, [_i32]),
@@ -55,6 +57,12 @@ SIGNATURES: dict[str, tuple[object, list[object]]] = {
         _i32,
         [_bytes, c_size_t, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _p_i32, _p_i32],
     ),
+    "tamblin_find_all_images_whole": (
+        _i32,
+        [_bytes, c_size_t, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _p_i32, _i32],
+    ),
+    "tamblin_load_image": (POINTER(c_uint8), [_bytes, c_size_t, c_uint64, _p_i32, POINTER(c_size_t)]),
+    "tamblin_alpha_needle": (POINTER(c_uint8), [_bytes, c_size_t, _i32, _i32, _p_i32, _p_i32, POINTER(c_size_t)]),
     "tamblin_find_image_whole_in_region": (
         _i32,
         [_bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _window, _p_i32, _p_i32],
@@ -142,6 +150,29 @@ def _declare(library: ctypes.CDLL) -> ctypes.CDLL:
 
 
 native = _declare(_load())
+
+
+#: What the extensions return when they fail, and the exception each reason raises.
+FAILED = -1
+_ERRORS = {1: ValueError, 2: MemoryError, 3: OSError, 4: ValueError, 5: ValueError}
+
+
+def last_error(what: str) -> Exception:
+    """The exception for the failure the library just reported on this thread, ``what`` naming the
+    call that failed."""
+    code = native.tamblin_last_error_code()
+    reason = (native.tamblin_last_error() or b"").decode("ascii", errors="replace")
+    return _ERRORS.get(code, RuntimeError)(f"{what}: {reason or 'failed'}")
+
+
+def taken(pointer: object, size: c_size_t) -> bytes:
+    """The bytes of a buffer the library handed out, copied, and the buffer released."""
+    if not pointer:
+        return b""
+    try:
+        return ctypes.string_at(pointer, size.value)
+    finally:
+        native.tamblin_free(pointer)
 
 
 def has(name: str) -> bool:

@@ -1,4 +1,4 @@
-"""Bitmap images: their figures and pixels, reading BMP files, numpy arrays to and from.
+"""Bitmap images: their figures and pixels, reading BMP and PNG files, numpy arrays to and from.
 
 The class's layout: a 14-byte file header ("BM"), a 44-byte info block (a 40-byte
 BITMAPINFOHEADER and a zero colour entry), then the pixel rows bottom-up, each pixel blue,
@@ -8,14 +8,15 @@ green, red (and a fourth byte at 32 bits), each row padded to a multiple of 4 by
 from __future__ import annotations
 
 import ctypes
+import operator
 import os
 import struct
-from typing import Any, NamedTuple, Union
+from typing import Any, NamedTuple, Optional, Tuple, Union
 
 from . import _arguments as _a
+from . import _library
 from ._arguments import BytesLike
 from ._library import native as _native
-from .png import SIGNATURE, png_to_image
 
 PREFIX_SIZE = 58
 """Bytes before the pixel block: the file header and the info block."""
@@ -39,7 +40,7 @@ def image_info(image: BytesLike) -> ImageInfo:
     >>> image_info(from_pixels(2, 1, b"\\x01\\x02\\x03\\x04\\x05\\x06\\x00\\x00"))
     ImageInfo(width=2, height=1, bits_per_pixel=24, size=66, bytes_per_pixel=3)
     """
-    data, size = _a.buffer(image, "image")
+    data, size = _a.image_buffer(image, "image")
     info = (ctypes.c_int32 * 5)()
     _native.tamblin_get_image_info(data, size, info)
     return ImageInfo(*info)
@@ -48,7 +49,7 @@ def image_info(image: BytesLike) -> ImageInfo:
 def image_pixel(image: BytesLike, x: int, y: int) -> int:
     """The colour 0x00BBGGRR of pixel (x, y), counted from 1 at the top-left, or -1 for a point
     outside the picture or a pixel whose bytes are not all in ``image``."""
-    data, size = _a.buffer(image, "image")
+    data, size = _a.image_buffer(image, "image")
     return _native.tamblin_get_image_pixel(data, size, _a.int32(x, "x"), _a.int32(y, "y"))
 
 
@@ -80,60 +81,77 @@ def from_pixels(width: int, height: int, block: BytesLike, bits_per_pixel: int =
     return _prefix(width, height, bits_per_pixel, len(data)) + data
 
 
-def load_image(path: Union[str, "os.PathLike[str]"]) -> bytes:
-    """Reads a bitmap image from a file: the class's own layout as it is, or a standard BMP (24 or
-    32 bits, uncompressed, bottom-up or top-down) or a PNG converted to it, as ``recognise`` does.
-    A PNG with pixels of alpha 0 comes back as a :class:`tamblin.png.Image` whose ``transparent``
-    names the colour they were given: ``find_image(..., whole=True)`` leaves them out. Raises
-    ValueError for anything else (other depths, compression, a cut-short file, lying sizes)."""
+DEFAULT_MAX_PIXELS = 1 << 26
+"""The pixel limit of :func:`load_image` and :func:`decode_image` when none is given: 8192 x 8192."""
+
+
+class Image(bytes):
+    """An image in the class's layout read from a PNG with pixels that are not opaque: 32 bits per
+    pixel, the fourth byte the alpha (``alpha`` is True). As a big image it is searched as it is;
+    as the small image of a whole-image search its pixels of alpha 0 take no part."""
+
+    alpha: bool = False
+
+    @property
+    def transparent(self) -> Optional[int]:
+        """The colour (0x00BBGGRR) a whole-image search gives this image's pixels of alpha 0 to
+        leave them out: one that no other pixel has; None when none has alpha 0."""
+        return alpha_needle(self)[1]
+
+
+def decode_image(data: BytesLike, name: str = "data", max_pixels: Optional[int] = None) -> bytes:
+    """The bytes of an image file in the class's layout: the class's own layout as it is, a standard
+    BMP (24 or 32 bits, uncompressed, bottom-up or top-down) or a PNG converted, as ``recognise``
+    reads them. A PNG with pixels that are not opaque comes back as an :class:`Image` with
+    ``alpha`` True. A PNG of more than ``max_pixels`` pixels (default :data:`DEFAULT_MAX_PIXELS`) is
+    refused before it is inflated.
+
+    Raises ValueError for anything else (not an image, other depths, compression, a cut-short
+    file, lying sizes, too many pixels) and MemoryError when memory runs out."""
+    pointer, size = _a.buffer(data, name)
+    if max_pixels is None:
+        limit = 0
+    else:
+        limit = operator.index(max_pixels)
+        if limit < 1:
+            raise ValueError(f"max_pixels must be at least 1, not {limit}")
+    alpha, length = ctypes.c_int32(), ctypes.c_size_t()
+    buffer = _native.tamblin_load_image(pointer, size, min(limit, 2**64 - 1), ctypes.byref(alpha), ctypes.byref(length))
+    if not buffer:
+        raise _library.last_error(name)
+    image = _library.taken(buffer, length)
+    if alpha.value:
+        image = Image(image)
+        image.alpha = True
+    return image
+
+
+def load_image(path: Union[str, "os.PathLike[str]"], max_pixels: Optional[int] = None) -> bytes:
+    """Reads an image file (BMP or PNG) into the class's layout: see :func:`decode_image`."""
     with open(path, "rb") as file:
         data = file.read()
-    if data[:8] == SIGNATURE:
-        return png_to_image(data, str(path))
-    return bmp_to_image(data, str(path))
+    return decode_image(data, str(path), max_pixels)
 
 
 def bmp_to_image(data: bytes, name: str = "data") -> bytes:
-    """The bytes of a BMP file in the class's layout; see :func:`load_image`."""
-    if len(data) < 18 or data[:2] != b"BM":
-        raise ValueError(f"{name} is not a BMP file")
-    (info_size,) = struct.unpack_from("<I", data, 14)
-    if info_size == 44:
-        return bytes(data)
-    if info_size not in (12, 40, 52, 56, 64, 108, 124):
-        raise ValueError(f"{name}: BMP with an info header of {info_size} bytes is not supported")
-    if info_size < 40:
-        raise ValueError(f"{name}: OS/2 BMP with a 12-byte header is not supported")
-    if len(data) < 14 + info_size:
-        raise ValueError(f"{name}: BMP header is cut short")
-    (pixel_offset,) = struct.unpack_from("<I", data, 10)
-    width, signed_height, _planes, bits, compression = struct.unpack_from("<iiHHI", data, 18)
-    if bits not in (24, 32):
-        raise ValueError(f"{name}: BMP of {bits} bits per pixel: only 24 and 32 are supported")
-    if compression in (3, 6):
-        # Bit fields that merely restate blue, green, red in byte order are no compression at all.
-        if bits != 32 or len(data) < 66 or struct.unpack_from("<III", data, 54) != (0x00FF0000, 0x0000FF00, 0x000000FF):
-            raise ValueError(f"{name}: BMP with colour masks other than 8-8-8 blue, green, red is not supported")
-    elif compression != 0:
-        raise ValueError(f"{name}: compressed BMP (compression {compression}) is not supported")
-    height = abs(signed_height)
-    if not (1 <= width <= 65535 and 1 <= height <= 65535):
-        raise ValueError(f"{name}: BMP of {width} x {signed_height} pixels: each side must be 1 to 65535")
-    if pixel_offset < 14 + info_size:
-        raise ValueError(f"{name}: BMP pixel offset lies inside its header")
-    stride = _stride(width, bits // 8)
-    if pixel_offset + stride * height > len(data):
-        raise ValueError(f"{name}: BMP pixel data is cut short: {stride * height} bytes from offset {pixel_offset} "
-                         f"in a file of {len(data)}")
-    row_bytes = width * (bits // 8)
-    padding = bytes(stride - row_bytes)
-    rows = []
-    for stored in range(height):
-        source = stored if signed_height > 0 else height - 1 - stored
-        at = pixel_offset + source * stride
-        rows.append(data[at:at + row_bytes])
-        rows.append(padding)
-    return from_pixels(width, height, b"".join(rows), bits)
+    """The bytes of a BMP (or PNG) file in the class's layout; see :func:`decode_image`."""
+    return decode_image(data, name)
+
+
+def alpha_needle(small: BytesLike, transparent: Optional[int] = None) -> Tuple[bytes, Optional[int]]:
+    """The needle a whole-image search takes for ``small`` and the transparent colour to search
+    with, as ``recognise`` makes them: an :class:`Image` with alpha gets its pixels of alpha 0
+    painted in ``transparent`` (or a colour no other pixel has); any other image is left as it is."""
+    if not getattr(small, "alpha", False):
+        return small, None if transparent is None else _a.colour(transparent)
+    pointer, size = _a.image_buffer(small, "small")
+    chosen, has_chosen, length = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_size_t()
+    given = 0 if transparent is None else _a.colour(transparent)
+    buffer = _native.tamblin_alpha_needle(pointer, size, given, int(transparent is not None), ctypes.byref(chosen),
+                                          ctypes.byref(has_chosen), ctypes.byref(length))
+    if not buffer:
+        raise _library.last_error("small")
+    return _library.taken(buffer, length), chosen.value if has_chosen.value else None
 
 
 def _numpy() -> Any:
@@ -175,7 +193,7 @@ def to_array(image: BytesLike) -> Any:
     info = image_info(image)
     if info.width == 0:
         raise ValueError("image holds no bitmap image (58 bytes or fewer, or a side of 0)")
-    data, size = _a.buffer(image, "image")
+    data, size = _a.image_buffer(image, "image")
     stride = _stride(info.width, info.bytes_per_pixel)
     need = PREFIX_SIZE + stride * info.height
     if size < need:

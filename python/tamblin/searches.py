@@ -11,8 +11,10 @@ import ctypes
 from typing import List, Optional
 
 from . import _arguments as _a
+from . import _library
 from ._arguments import BytesLike, Point
 from ._library import native as _native
+from .images import alpha_needle
 
 
 def _answer(found: int, x: ctypes.c_int32, y: ctypes.c_int32) -> Optional[Point]:
@@ -35,28 +37,45 @@ def find_bytes(haystack: BytesLike, needle: BytesLike, start: int = 0, tolerance
                                                _a.int32(tolerance, "tolerance"))
 
 
-def _transparent_of(small: BytesLike, transparent: Optional[int]) -> Optional[int]:
-    # A PNG read by load_image names the colour its pixels of alpha 0 were given.
-    if transparent is None:
-        transparent = getattr(small, "transparent", None)
-    return None if transparent is None else _a.colour(transparent)
+class _WholeSearch:
+    """A whole-image search's arguments, converted once: the needle as the tool makes it (a PNG's
+    pixels of alpha 0 left out) and the colour to leave out."""
 
+    def __init__(self, big: BytesLike, small: BytesLike, tolerance: int, transparent: Optional[int]) -> None:
+        needle, colour = alpha_needle(small, transparent)
+        self.big, self.big_size = _a.image_buffer(big, "big")
+        self.small, self.small_size = _a.image_buffer(needle, "small")
+        self.tolerance = _a.int32(tolerance, "tolerance")
+        self.colour = 0 if colour is None else colour
+        self.has_colour = int(colour is not None)
 
-def _whole_search(big: BytesLike, small: BytesLike, tolerance: int, transparent: Optional[int]):
-    big_data, big_size = _a.buffer(big, "big")
-    small_data, small_size = _a.buffer(small, "small")
-    tol = _a.int32(tolerance, "tolerance")
-    colour = _transparent_of(small, transparent)
-    x, y = ctypes.c_int32(), ctypes.c_int32()
-
-    def search(point: Optional[Point]) -> Optional[Point]:
-        sx, sy = _a.start_point(point)
-        found = _native.tamblin_find_image_whole(big_data, big_size, small_data, small_size, tol,
-                                                 0 if colour is None else colour, 0 if colour is None else 1, sx, sy,
-                                                 ctypes.byref(x), ctypes.byref(y))
+    def first(self, start: Optional[Point]) -> Optional[Point]:
+        sx, sy = _a.start_point(start)
+        x, y = ctypes.c_int32(), ctypes.c_int32()
+        found = _native.tamblin_find_image_whole(self.big, self.big_size, self.small, self.small_size, self.tolerance,
+                                                 self.colour, self.has_colour, sx, sy, ctypes.byref(x),
+                                                 ctypes.byref(y))
+        if found == _library.FAILED:
+            raise _library.last_error("find_image")
         return _answer(found, x, y)
 
-    return search
+    def all(self, start: Optional[Point], limit: Optional[int]) -> List[Point]:
+        # One prepared search walks a batch of answers; a batch that comes back full goes on from its last.
+        answers: List[Point] = []
+        sx, sy = _a.start_point(start)
+        while limit is None or len(answers) < limit:
+            batch = 1024 if limit is None else min(limit - len(answers), 1 << 16)
+            points = (ctypes.c_int32 * (2 * batch))()
+            count = _native.tamblin_find_all_images_whole(self.big, self.big_size, self.small, self.small_size,
+                                                          self.tolerance, self.colour, self.has_colour, sx, sy,
+                                                          points, batch)
+            if count == _library.FAILED:
+                raise _library.last_error("find_all_images")
+            answers += [(points[2 * i], points[2 * i + 1]) for i in range(count)]
+            if count < batch:
+                break
+            sx, sy = answers[-1]
+        return answers
 
 
 def find_image(big: BytesLike, small: BytesLike, tolerance: int = 0, start: Optional[Point] = None,
@@ -71,14 +90,17 @@ def find_image(big: BytesLike, small: BytesLike, tolerance: int = 0, start: Opti
     ``whole=True``: the whole-image search, an extension beside the class's: every pixel of
     ``small`` is compared (its colour bytes only, so either image may have 3 or 4 bytes per pixel),
     each byte within ``tolerance``; ``small``'s pixels of colour ``transparent`` (0x00BBGGRR) take
-    no part (a PNG read by :func:`load_image` brings the colour of its transparent pixels along).
+    no part, and so do the pixels of alpha 0 of a PNG read by :func:`load_image`.
+
+    Raises ValueError for arguments that are no image (an array of pixels: see
+    :func:`tamblin.from_array`) and MemoryError when memory runs out; None is only a miss.
     """
     if whole:
-        return _whole_search(big, small, tolerance, transparent)(start)
+        return _WholeSearch(big, small, tolerance, transparent).first(start)
     if transparent is not None:
         raise ValueError("transparent needs whole=True")
-    big_data, big_size = _a.buffer(big, "big")
-    small_data, small_size = _a.buffer(small, "small")
+    big_data, big_size = _a.image_buffer(big, "big")
+    small_data, small_size = _a.image_buffer(small, "small")
     sx, sy = _a.start_point(start)
     x, y = ctypes.c_int32(), ctypes.c_int32()
     found = _native.tamblin_find_image(big_data, big_size, small_data, small_size, _a.int32(tolerance, "tolerance"),
@@ -89,7 +111,7 @@ def find_image(big: BytesLike, small: BytesLike, tolerance: int = 0, start: Opti
 def find_colour(image: BytesLike, colour: int, tolerance: int = 0, start: Optional[Point] = None) -> Optional[Point]:
     """The first pixel (x, y) of ``image`` whose red, green and blue each lie within ``tolerance``
     of ``colour``'s (0x00BBGGRR), in stored order after ``start``; None when there is none."""
-    data, size = _a.buffer(image, "image")
+    data, size = _a.image_buffer(image, "image")
     sx, sy = _a.start_point(start)
     x, y = ctypes.c_int32(), ctypes.c_int32()
     found = _native.tamblin_find_colour(data, size, _a.colour(colour), _a.int32(tolerance, "tolerance"), sx, sy,
@@ -119,11 +141,13 @@ def find_all_images(big: BytesLike, small: BytesLike, tolerance: int = 0, start:
     ``recognise find-image --all`` does); at most ``limit`` of them when it is given. ``whole`` and
     ``transparent`` as for :func:`find_image`."""
     if whole:
-        return _walk(_whole_search(big, small, tolerance, transparent), start, limit)
+        if limit is not None:
+            limit = max(_a.int32(limit, "limit"), 0)
+        return _WholeSearch(big, small, tolerance, transparent).all(start, limit)
     if transparent is not None:
         raise ValueError("transparent needs whole=True")
-    big_data, big_size = _a.buffer(big, "big")
-    small_data, small_size = _a.buffer(small, "small")
+    big_data, big_size = _a.image_buffer(big, "big")
+    small_data, small_size = _a.image_buffer(small, "small")
     tol = _a.int32(tolerance, "tolerance")
     x, y = ctypes.c_int32(), ctypes.c_int32()
 
@@ -140,7 +164,7 @@ def find_all_colours(image: BytesLike, colour: int, tolerance: int = 0, start: O
                      limit: Optional[int] = None) -> List[Point]:
     """Every answer of :func:`find_colour` in search order, each found from the one before; at most
     ``limit`` of them when it is given."""
-    data, size = _a.buffer(image, "image")
+    data, size = _a.image_buffer(image, "image")
     value = _a.colour(colour)
     tol = _a.int32(tolerance, "tolerance")
     x, y = ctypes.c_int32(), ctypes.c_int32()

@@ -5,6 +5,7 @@
 
 #include "recognition/c_api/boundary.hpp"
 #include "recognition/c_api/operations.hpp"
+#include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/whole_image_search.hpp"
 
 using namespace tamblin::c_api;
@@ -18,6 +19,12 @@ std::optional<tamblin::Colour> transparentOf(int32_t transparent, int32_t has_tr
   return has_transparent != 0 ? std::optional<tamblin::Colour>(transparent) : std::nullopt;
 }
 
+// The class's captures answer a failure with the bare prefix (a region) or nothing (a window).
+const ByteArray& capturedOrFail(const ByteArray& capture, const char* what) {
+  if (capture.size() <= tamblin::kPrefixSize) throw Failure{TAMBLIN_ERROR_CAPTURE, what};
+  return capture;
+}
+
 }  // namespace
 
 extern "C" {
@@ -26,12 +33,12 @@ int32_t TAMBLIN_API tamblin_find_image_whole_in_region(const uint8_t* small_imag
                                                        int32_t y, int32_t width, int32_t height, int32_t tolerance,
                                                        int32_t transparent, int32_t has_transparent, int32_t start_x,
                                                        int32_t start_y, HWND window, int32_t* ax, int32_t* ay) {
-  return searchAnswer(ax, ay, [&] {
-    const auto small = viewOf(small_image, small_size);
-    if (!small) return kNotFound;
+  return extensionAnswer(ax, ay, [&] {
+    const tamblin::ByteView small = viewOrFail(small_image, small_size, "small_image");
     // The window is always handed on, as the class's find-in-region searches do.
     const ByteArray capture = operations().captureRegion(x, y, width, height, std::optional<HWND>(window));
-    return tamblin::findImageWhole(capture, *small, tolerance, transparentOf(transparent, has_transparent),
+    capturedOrFail(capture, "the capture of the region failed");
+    return tamblin::findImageWhole(capture, small, tolerance, transparentOf(transparent, has_transparent),
                                    ImagePoint{start_x, start_y});
   });
 }
@@ -41,11 +48,11 @@ int32_t TAMBLIN_API tamblin_find_image_whole_in_window(HWND window, const uint8_
                                                        int32_t tolerance, int32_t transparent,
                                                        int32_t has_transparent, int32_t start_x, int32_t start_y,
                                                        int32_t* ax, int32_t* ay) {
-  return searchAnswer(ax, ay, [&] {
-    const auto small = viewOf(small_image, small_size);
-    if (!small) return kNotFound;
+  return extensionAnswer(ax, ay, [&] {
+    const tamblin::ByteView small = viewOrFail(small_image, small_size, "small_image");
     const ByteArray capture = operations().captureWindow(window, x, y, width, height);
-    return tamblin::findImageWhole(capture, *small, tolerance, transparentOf(transparent, has_transparent),
+    capturedOrFail(capture, "the capture of the window failed");
+    return tamblin::findImageWhole(capture, small, tolerance, transparentOf(transparent, has_transparent),
                                    ImagePoint{start_x, start_y});
   });
 }

@@ -78,7 +78,7 @@ static void* budget_realloc(void* p, size_t size) {
 #endif
 #include <stb_image.h>
 
-unsigned char* tamblin_png_decode_rgba(const unsigned char* data, size_t size, size_t budget, int* width,
+unsigned char* image_file_png_decode_rgba(const unsigned char* data, size_t size, size_t budget, int* width,
                                        int* height, const char** reason) {
   *reason = NULL;
   if (size > (size_t)INT32_MAX) {
@@ -92,4 +92,4 @@ unsigned char* tamblin_png_decode_rgba(const unsigned char* data, size_t size, s
   return pixels;
 }
 
-void tamblin_png_free(unsigned char* pixels) { stbi_image_free(pixels); }
+void image_file_png_free(unsigned char* pixels) { stbi_image_free(pixels); }

@@ -8,10 +8,10 @@ extern "C" {
 #endif
 
 /* Width x height RGBA pixels, 8 bits each, top row first; NULL with a reason when the file cannot
-   be decoded or decoding would take more than budget bytes at once. Free with tamblin_png_free. */
-unsigned char* tamblin_png_decode_rgba(const unsigned char* data, size_t size, size_t budget, int* width,
+   be decoded or decoding would take more than budget bytes at once. Free with image_file_png_free. */
+unsigned char* image_file_png_decode_rgba(const unsigned char* data, size_t size, size_t budget, int* width,
                                        int* height, const char** reason);
-void tamblin_png_free(unsigned char* pixels);
+void image_file_png_free(unsigned char* pixels);
 
 #ifdef __cplusplus
 }

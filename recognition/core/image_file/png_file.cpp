@@ -68,7 +68,7 @@ std::int64_t rawBytes(std::int64_t width, std::int64_t height, std::int64_t bits
 
 // Owns what stb_image hands back.
 struct DecodedFree {
-  void operator()(unsigned char* pixels) const { tamblin_png_free(pixels); }
+  void operator()(unsigned char* pixels) const { image_file_png_free(pixels); }
 };
 using Decoded = std::unique_ptr<unsigned char, DecodedFree>;
 
@@ -182,7 +182,7 @@ PngImage pngToSystemLayout(ByteView file, std::uint64_t maxPixels) {
   }
   int decodedWidth = 0, decodedHeight = 0;
   const char* reason = nullptr;
-  const Decoded decoded(tamblin_png_decode_rgba(file.data(), file.size(), budget, &decodedWidth, &decodedHeight, &reason));
+  const Decoded decoded(image_file_png_decode_rgba(file.data(), file.size(), budget, &decodedWidth, &decodedHeight, &reason));
   const unsigned char* rgba = decoded.get();
   if (rgba == nullptr) {
     // stb_image names an unknown chunk by its four bytes, which may be anything, line breaks too.

@@ -111,3 +111,66 @@ def test_huge_claimed_sizes_through_the_library() -> None:
     assert native.tamblin_find_colour(data, len(data), 0, 0, 0, 0, ctypes.byref(x), ctypes.byref(y)) == 1
     assert native.tamblin_find_image(data, len(data), data, len(data), 0, 0, 0, ctypes.byref(x), ctypes.byref(y)) == 0
     assert tamblin.image_pixel(data, 65535, 1) == -1
+
+
+def test_arrays_of_pixels_are_not_images(rng: random.Random) -> None:
+    numpy = pytest.importorskip("numpy")
+    big = random_image(rng, 9, 6, 3)
+    small = tamblin.from_array(tamblin.to_array(big)[2:4, 3:6])
+    flat = numpy.frombuffer(big, dtype=numpy.uint8)
+    for wrong in [tamblin.to_array(big), numpy.zeros(70, dtype=bool), flat.astype(numpy.uint16), flat.reshape(-1, 2)]:
+        for call in [lambda: tamblin.find_image(wrong, small), lambda: tamblin.find_image(wrong, small, whole=True),
+                     lambda: tamblin.find_image(big, wrong), lambda: tamblin.image_info(wrong),
+                     lambda: tamblin.find_colour(wrong, 0), lambda: tamblin.to_array(wrong)]:
+            with pytest.raises(ValueError, match="from_array"):
+                call()
+    # One run of bytes is an image, whatever holds it.
+    assert tamblin.image_info(flat) == tamblin.image_info(big)
+    assert tamblin.find_image(bytearray(big), memoryview(small), whole=True) == tamblin.find_image(big, small, whole=True)
+
+
+def test_the_extensions_tell_a_failure_from_a_miss() -> None:
+    status = I32()
+    x, y = I32(), I32()
+    image = tamblin.from_pixels(1, 1, b"\0\0\0\0")
+    assert native.tamblin_find_image_whole(None, 5, image, len(image), 0, 0, 0, 0, 0, ctypes.byref(x),
+                                           ctypes.byref(y)) == -1
+    assert native.tamblin_last_error_code() == 1 and b"big_image" in native.tamblin_last_error()
+    assert native.tamblin_find_image_whole(image, len(image), image, len(image), 0, 0, 0, 0, 0, None, None) == -1
+    assert native.tamblin_find_image_whole(image, len(image), b"", 0, 0, 0, 0, 0, 0, ctypes.byref(x),
+                                           ctypes.byref(y)) == 0
+    assert native.tamblin_last_error_code() == 0 and native.tamblin_last_error() == b""
+    assert native.tamblin_find_all_images_whole(image, len(image), image, len(image), 0, 0, 0, 0, 0, None, 1) == -1
+    assert native.tamblin_find_all_images_whole(image, len(image), image, len(image), 0, 0, 0, 0, 0, None, 0) == 0
+    size = ctypes.c_size_t()
+    assert not native.tamblin_load_image(b"BM", 2, 0, ctypes.byref(status), ctypes.byref(size))
+    assert native.tamblin_last_error_code() == 4 and size.value == 0
+
+
+MEMORY_SCRIPT = r"""
+import resource, sys, tamblin
+big = tamblin.from_pixels(3000, 1200, (bytes(range(251)) * 43100)[:3000 * 3 * 1200])
+small = tamblin.from_pixels(1500, 1100, bytes(1500 * 3 * 1100))
+vm = [l for l in open("/proc/self/status") if l.startswith("VmSize")][0].split()[1]
+limit = int(vm) * 1024 + (1 << 20)
+resource.setrlimit(resource.RLIMIT_AS, (limit, limit))
+for call in (lambda: tamblin.find_image(big, small, whole=True),
+             lambda: tamblin.find_all_images(big, small, whole=True)):
+    try:
+        call()
+        print("answered")
+    except MemoryError as error:
+        print("MemoryError:", error)
+"""
+
+
+def test_out_of_memory_is_an_error_not_a_miss(tmp_path) -> None:
+    import os
+    import subprocess
+    import sys
+
+    if "asan" in os.environ.get("LD_PRELOAD", ""):
+        pytest.skip("the sanitizers' runtime reserves more address space than a limit allows")
+    result = subprocess.run([sys.executable, "-c", MEMORY_SCRIPT], capture_output=True, text=True, timeout=120)
+    lines = result.stdout.splitlines()
+    assert lines == ["MemoryError: find_image: out of memory", "MemoryError: find_all_images: out of memory"], result

@@ -90,7 +90,10 @@ def test_png_needle_with_alpha(tmp_path: Path) -> None:
     assert small.transparent is not None and tamblin.image_info(small).bits_per_pixel == 32
     assert tamblin.find_image(big, small, whole=True) == (6, 5)
     assert tamblin.find_all_images(big, small, whole=True) == [(6, 5)]
-    assert tamblin.find_image(big, small, whole=True, transparent=0x00ABCDEF) is None
+    # A colour of one's own leaves out both the pixels of alpha 0 and those of that colour.
+    assert tamblin.find_image(big, small, whole=True, transparent=0x00ABCDEF) == (6, 5)
+    # As a big image it keeps its pixels as they are.
+    assert tamblin.image_pixel(small, 1, 1) == 0x00030201
 
 
 def test_png_reads_as_recognise_does(tmp_path: Path) -> None:
@@ -119,7 +122,7 @@ def test_png_reads_as_recognise_does(tmp_path: Path) -> None:
 @pytest.mark.parametrize("case", ["huge-claim", "too-wide", "cut-short"])
 def test_hostile_png(tmp_path: Path, case: str) -> None:
     data, mentions = {
-        "huge-claim": (raw_png(65535, 65535, 8, 6, zlib.compress(b"\0" * 100)), "could hold"),
+        "huge-claim": (raw_png(65535, 65535, 8, 6, zlib.compress(b"\0" * 100)), "limit"),
         "too-wide": (raw_png(70000, 1, 8, 2, b"x"), "65535"),
         "cut-short": (png([[(1, 2, 3)]], 8, 2)[:45], "cut short|more than the file|no image data"),
     }[case]
@@ -134,8 +137,8 @@ def test_zlib_bomb_inflates_no_further_than_the_image(tmp_path: Path) -> None:
     stream = b"".join(bomb.compress(b"\0" * (1 << 20)) for _ in range(512)) + bomb.flush()  # 512 MB of zeros
     path = tmp_path / "bomb.png"
     path.write_bytes(raw_png(64, 64, 8, 6, stream))
-    image = tamblin.load_image(path)
-    assert tamblin.image_info(image)[:2] == (64, 64)
+    with pytest.raises(ValueError, match="cannot be decoded"):
+        tamblin.load_image(path)
 
 
 def test_bad_arguments(rng: random.Random) -> None:
