@@ -8,8 +8,11 @@
 #include "recognition/core/colour.hpp"
 #include "recognition/core/colour_search.hpp"
 #include "recognition/core/image_search.hpp"
-#include "tools/cli.hpp"
+#include "tools/arguments.hpp"
+#include "tools/file_bytes.hpp"
 #include "tools/image_files.hpp"
+#include "tools/printing.hpp"
+#include "tools/status.hpp"
 #include "tools/whole_search_options.hpp"
 
 namespace tamblin::tool {

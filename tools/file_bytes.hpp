@@ -4,6 +4,8 @@
 // search walks the page cache instead of a heap copy. A 32-bit process has 2 GB of address space;
 // a file of 1 GB could not be read into a growing array there, but maps.
 #include <cstddef>
+#include <cstdint>
+#include <memory>
 #include <string>
 #include <utility>
 
@@ -11,11 +13,17 @@
 
 namespace tamblin::cli {
 
+// The release of a mapped view of size bytes: UnmapViewOfFile on Windows, munmap elsewhere; the
+// deleter of FileBytes's owner of its view, so that this header needs neither platform's headers.
+struct UnmapView {
+  std::size_t size = 0;
+  void operator()(const std::uint8_t* view) const;
+};
+
 class FileBytes {
  public:
   FileBytes() = default;
   explicit FileBytes(ByteArray bytes) : owned_(std::move(bytes)), view_(owned_) {}
-  ~FileBytes() { unmap(); }
   FileBytes(const FileBytes&) = delete;
   FileBytes& operator=(const FileBytes&) = delete;
   FileBytes(FileBytes&& other) noexcept;
@@ -31,13 +39,12 @@ class FileBytes {
   // arrays of the class are counted in 32 bits), or does not fit this process's address space.
   static FileBytes open(const std::string& path);
 
- private:
-  void unmap();
+  using Mapping = std::unique_ptr<const std::uint8_t, UnmapView>;
 
+ private:
   ByteArray owned_;
+  Mapping mapping_;
   ByteView view_;
-  void* mapping_ = nullptr;  // the mapped view, when mapped
-  std::size_t mappedSize_ = 0;
 };
 
 }  // namespace tamblin::cli

@@ -5,7 +5,7 @@
 #include <new>
 
 #include "recognition/core/image_file/image_file.hpp"
-#include "tools/cli.hpp"
+#include "tools/status.hpp"
 
 namespace tamblin::tool {
 

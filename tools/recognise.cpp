@@ -6,9 +6,9 @@
 #include <string>
 #include <string_view>
 
-#include "tools/cli.hpp"
 #include "tools/core_commands.hpp"
 #include "tools/screen_commands.hpp"
+#include "tools/status.hpp"
 
 namespace {
 

@@ -12,9 +12,12 @@
 #include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/colour.hpp"
 #include "recognition/win32/recognition_object.hpp"
-#include "tools/cli.hpp"
+#include "tools/arguments.hpp"
+#include "tools/files.hpp"
 #include "tools/image_files.hpp"
+#include "tools/printing.hpp"
 #include "tools/screen_commands.hpp"
+#include "tools/status.hpp"
 #include "tools/whole_search_options.hpp"
 
 namespace tamblin::tool {

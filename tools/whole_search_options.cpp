@@ -5,6 +5,7 @@
 
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/image_search.hpp"
+#include "tools/status.hpp"
 
 namespace tamblin::tool {
 

@@ -10,7 +10,7 @@
 #include "recognition/core/types.hpp"
 #include "recognition/core/image_file/alpha_needle.hpp"
 #include "recognition/core/whole_image_search.hpp"
-#include "tools/cli.hpp"
+#include "tools/arguments.hpp"
 #include "tools/image_files.hpp"
 
 namespace tamblin::tool {

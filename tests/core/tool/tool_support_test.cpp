@@ -4,14 +4,19 @@
 #include <array>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 
 #include "recognition/core/bitmap_image.hpp"
 #include "tests/core/support/test_images.hpp"
 #include "recognition/core/image_file/bmp_file.hpp"
+#include "tools/arguments.hpp"
+#include "tools/file_bytes.hpp"
+#include "tools/files.hpp"
 #include "tools/image_files.hpp"
-#include "tools/cli.hpp"
+#include "tools/status.hpp"
 
 namespace tamblin {
 namespace {
@@ -170,6 +175,44 @@ TEST(FileBytes, MapsRegularFilesAndReadsTheRest) {
   EXPECT_FALSE(owned.mapped());
   EXPECT_EQ(owned.size(), 3u);
 }
+
+#if defined(__linux__)
+// What the process holds, as the kernel lists it: open descriptors, and mappings of path.
+std::size_t openDescriptors() {
+  std::size_t count = 0;
+  for ([[maybe_unused]] const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) ++count;
+  return count;
+}
+std::size_t mappingsOf(const std::string& path) {
+  std::ifstream maps("/proc/self/maps");
+  std::size_t count = 0;
+  for (std::string line; std::getline(maps, line);) count += line.find(path) != std::string::npos ? 1 : 0;
+  return count;
+}
+
+// The file's descriptor is closed once it is mapped, and the mapping goes with its last owner,
+// a move-assignment's target included.
+TEST(FileBytes, LeavesNoDescriptorOrMappingBehind) {
+  const std::string path = std::filesystem::absolute(::testing::TempDir() + "tamblin-file-bytes-owners.bin").string();
+  cli::writeFile(path, test::imageOf(test::Picture(7, 5, 0x654321), 3));
+  const std::size_t descriptors = openDescriptors();
+  {
+    cli::FileBytes file = cli::FileBytes::open(path);
+    ASSERT_TRUE(file.mapped());
+    EXPECT_EQ(mappingsOf(path), 1u);
+    EXPECT_EQ(openDescriptors(), descriptors);
+    cli::FileBytes taken(std::move(file));
+    EXPECT_EQ(mappingsOf(path), 1u);
+    taken = cli::FileBytes(ByteArray{1, 2});
+    EXPECT_EQ(mappingsOf(path), 0u);
+    taken = cli::FileBytes::open(path);
+    EXPECT_EQ(mappingsOf(path), 1u);
+  }
+  EXPECT_EQ(mappingsOf(path), 0u);
+  EXPECT_EQ(openDescriptors(), descriptors);
+  std::remove(path.c_str());
+}
+#endif
 
 TEST(BmpFile, UnsupportedOrHostileFilesAreRefused) {
   struct Case {

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "owners/gdi.hpp"
+#include "owners/handle.hpp"
 #include "owners/module.hpp"
 
 namespace {
@@ -78,6 +79,44 @@ TEST(GdiOwners, ContextsAndSelectionsMoveAndAreReleasedOnce) {
   }
   EXPECT_FALSE(alive(bitmap));
   EXPECT_FALSE(alive(memoryDc));
+}
+
+bool handleOpen(HANDLE handle) {
+  DWORD flags = 0;
+  return GetHandleInformation(handle, &flags) != 0;
+}
+
+TEST(HandleOwner, ClosedOnceByWhicheverOwnerHoldsItLast) {
+  HANDLE made = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  ASSERT_TRUE(handleOpen(made));
+  {
+    owners::Handle first(made);
+    owners::Handle second(std::move(first));
+    EXPECT_FALSE(first);
+    EXPECT_EQ(second.get(), made);
+    owners::Handle third;
+    third = std::move(second);
+    EXPECT_FALSE(second);
+    EXPECT_EQ(third.get(), made);
+    EXPECT_TRUE(handleOpen(made));
+  }
+  EXPECT_FALSE(handleOpen(made)) << "the handle outlived its last owner";
+
+  // A move onto an owner closes what it held.
+  HANDLE replaced = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  HANDLE kept = CreateEventA(nullptr, TRUE, FALSE, nullptr);
+  owners::Handle target(replaced);
+  target = owners::Handle(kept);
+  EXPECT_FALSE(handleOpen(replaced));
+  EXPECT_TRUE(handleOpen(kept));
+  target.reset();
+  EXPECT_FALSE(handleOpen(kept));
+
+  // CreateFile fails with INVALID_HANDLE_VALUE, which is no handle to close.
+  owners::Handle missing(CreateFileA("Z:\\no-such-folder-tamblin\\file", GENERIC_READ, 0, nullptr, OPEN_EXISTING,
+                                     FILE_ATTRIBUTE_NORMAL, nullptr));
+  EXPECT_FALSE(missing);
+  EXPECT_EQ(missing.get(), nullptr);
 }
 
 TEST(ModuleOwner, LoadsFindsAndMoves) {

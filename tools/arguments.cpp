@@ -1,17 +1,10 @@
-#include "tools/cli.hpp"
+#include "tools/arguments.hpp"
 
-#include <cerrno>
-#include <cinttypes>
-#include <cstdio>
-#include <cstring>
-#include <limits>
-#include <new>
+#include <string>
 
-#include "owners/file.hpp"
+#include "tools/status.hpp"
 
 namespace tamblin::cli {
-
-void fail(const std::string& message) { throw UsageError(message); }
 
 namespace {
 
@@ -127,54 +120,6 @@ std::int32_t Arguments::number(std::string_view name, std::int32_t fallback) con
 ImagePoint Arguments::point(std::string_view name, ImagePoint fallback) const {
   const std::optional<std::string_view> text = value(name);
   return text ? parsePoint(*text, name) : fallback;
-}
-
-ByteArray readFile(const std::string& path) {
-  owners::File file(path.c_str(), "rb");
-  if (!file) fail("cannot open " + path + ": " + std::strerror(errno));
-  ByteArray bytes;
-  std::uint8_t buffer[65536];
-  std::size_t got = 0;
-  while ((got = std::fread(buffer, 1, sizeof buffer, file.get())) > 0) {
-    // Byte arrays of the class are counted in 32 bits.
-    if (bytes.size() + got > static_cast<std::size_t>(std::numeric_limits<std::int32_t>::max())) {
-      fail(path + " is larger than 2 GiB");
-    }
-    bytes.insert(bytes.end(), buffer, buffer + got);
-  }
-  if (std::ferror(file.get()) != 0) fail("cannot read " + path);
-  return bytes;
-}
-
-void writeFile(const std::string& path, ByteView bytes) {
-  owners::File file(path.c_str(), "wb");
-  if (!file) fail("cannot create " + path + ": " + std::strerror(errno));
-  const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file.get()) == bytes.size();
-  // The close is checked too: it writes what is still buffered.
-  const bool closed = file.close();
-  if (!written || !closed) fail("cannot write " + path);
-}
-
-std::string formatColour(std::int32_t colour) {
-  if (colour == -1) return "-1";
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%08" PRIX32, static_cast<std::uint32_t>(colour));
-  return text;
-}
-
-int printPoint(ImagePoint point) {
-  std::printf("%" PRId32 " %" PRId32 "\n", point.x, point.y);
-  return point == kNotFound ? kExitNotFound : kExitFound;
-}
-
-int printNumber(std::int64_t number, bool found) {
-  std::printf("%" PRId64 "\n", number);
-  return found ? kExitFound : kExitNotFound;
-}
-
-int printColour(std::int32_t colour) {
-  std::printf("%s\n", formatColour(colour).c_str());
-  return colour == -1 ? kExitNotFound : kExitFound;
 }
 
 }  // namespace tamblin::cli
