@@ -143,6 +143,72 @@ static void portable_functions(void) {
   check(info[0] == 0 && info[4] == 0, "get_image_info(NULL, 100)");
   tamblin_get_image_info(NULL, 0, NULL);
   tamblin_free(NULL);
+
+  /* The extensions tell a failure from a miss. */
+  check(tamblin_find_image_whole(NULL, 100, NULL, 0, 0, 0, 0, 0, 0, &x, &y) == TAMBLIN_FAILED &&
+            tamblin_last_error_code() == TAMBLIN_ERROR_ARGUMENT && strstr(tamblin_last_error(), "big_image") != NULL,
+        "find_image_whole(NULL, 100): %s", tamblin_last_error());
+  check(tamblin_find_image_whole((const uint8_t*)"BM", 2, NULL, 0, 0, 0, 0, 0, 0, &x, &y) == TAMBLIN_NOT_FOUND &&
+            tamblin_last_error_code() == TAMBLIN_ERROR_NONE && tamblin_last_error()[0] == '\0',
+        "find_image_whole of no image: a miss");
+
+  /* Every answer from one prepared search, as the single searches walk them. */
+  {
+    size_t big_size, small_size;
+    uint8_t* big = random_image(23, 9, 3, 2, &big_size);
+    uint8_t* small = random_image(1, 1, 4, 1, &small_size);
+    const int32_t colour = ref_image_pixel(big, big_size, 1, 1);
+    small[58] = (uint8_t)(colour >> 16);
+    small[59] = (uint8_t)(colour >> 8);
+    small[60] = (uint8_t)colour;
+    int32_t points[2 * 64];
+    const int32_t count = tamblin_find_all_images_whole(big, big_size, small, small_size, 0, 0, 0, 0, 0, points, 64);
+    int32_t walked = 0, sx = 0, sy = 0, wx, wy;
+    while (walked < 64 && tamblin_find_image_whole(big, big_size, small, small_size, 0, 0, 0, sx, sy, &wx, &wy) == 1) {
+      check(walked < count && points[2 * walked] == wx && points[2 * walked + 1] == wy, "find_all_images_whole #%d",
+            walked);
+      sx = wx;
+      sy = wy;
+      ++walked;
+    }
+    check(count == walked && count > 0, "find_all_images_whole: %d answers, walked %d", count, walked);
+    check(tamblin_find_all_images_whole(big, big_size, small, small_size, 0, 0, 0, 0, 0, NULL, 4) == TAMBLIN_FAILED,
+          "find_all_images_whole(points NULL)");
+    free(big);
+    free(small);
+  }
+
+  /* Image files through the library's one reader: a 2 x 1 PNG, its second pixel of alpha 0. */
+  {
+    static const uint8_t png[] = {
+        0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44, 0x52, 0x00, 0x00,
+        0x00, 0x02, 0x00, 0x00, 0x00, 0x01, 0x08, 0x06, 0x00, 0x00, 0x00, 0xf4, 0x22, 0x7f, 0x8a, 0x00, 0x00, 0x00,
+        0x11, 0x49, 0x44, 0x41, 0x54, 0x78, 0xda, 0x63, 0xe0, 0x12, 0x91, 0xfb, 0xcf, 0xc8, 0xc4, 0xcc, 0x00, 0x00,
+        0x06, 0xa4, 0x01, 0x42, 0x43, 0x00, 0x41, 0xca, 0x00, 0x00, 0x00, 0x00, 0x49, 0x45, 0x4e, 0x44, 0xae, 0x42,
+        0x60, 0x82};
+    int32_t alpha = -1, chosen = 0, has_chosen = 0;
+    size_t size = 0, needle_size = 0;
+    uint8_t* image = tamblin_load_image(png, sizeof png, 0, &alpha, &size);
+    check(image != NULL && alpha == 1 && tamblin_get_image_pixel(image, size, 1, 1) == 0x001E140A &&
+              tamblin_get_image_pixel(image, size, 2, 1) == 0x00030201,
+          "load_image of a PNG: %s", tamblin_last_error());
+    uint8_t* needle = tamblin_alpha_needle(image, size, 0, 0, &chosen, &has_chosen, &needle_size);
+    check(needle != NULL && has_chosen == 1 && tamblin_get_image_pixel(needle, needle_size, 2, 1) == chosen &&
+              chosen != 0x001E140A,
+          "alpha_needle: %s", tamblin_last_error());
+    tamblin_free(needle);
+    tamblin_free(image);
+    /* The limit is a 64-bit argument: it must arrive whole on 32-bit Windows too. */
+    check(tamblin_load_image(png, sizeof png, 1, &alpha, &size) == NULL &&
+              tamblin_last_error_code() == TAMBLIN_ERROR_TOO_LARGE && size == 0,
+          "load_image over the pixel limit: %s", tamblin_last_error());
+    image = tamblin_load_image(png, sizeof png, 0x100000002ull, &alpha, &size);
+    check(image != NULL, "load_image under a 64-bit limit: %s", tamblin_last_error());
+    tamblin_free(image);
+    check(tamblin_load_image((const uint8_t*)"not an image", 12, 0, &alpha, &size) == NULL &&
+              tamblin_last_error_code() == TAMBLIN_ERROR_IMAGE_FILE,
+          "load_image of text: %s", tamblin_last_error());
+  }
   check(tamblin_version() == 0x00010000, "version %08x", (unsigned)tamblin_version());
 }
 
@@ -299,6 +365,10 @@ static void screen_functions(void) {
   check(found == 1 && x == 31 && y == 24, "find_image_whole_in_region: %d (%d, %d)", found, x, y);
   found = tamblin_find_image_whole_in_region(image, size, left, top, w, h, 0, 0, 0, 31, 24, NULL, &x, &y);
   check(found == 0 && x == -1 && y == -1, "find_image_whole_in_region after its only place");
+  /* A capture that fails is a failure, not a miss. */
+  found = tamblin_find_image_whole_in_window((HWND)(intptr_t)0x7FFF0, image, size, 0, 0, 0, 0, 0, 0, 0, 0, 0, &x, &y);
+  check(found == TAMBLIN_FAILED && tamblin_last_error_code() == TAMBLIN_ERROR_CAPTURE && x == -1,
+        "find_image_whole_in_window of no window: %d (%s)", found, tamblin_last_error());
   tamblin_free(image);
   found = tamblin_find_colour_in_region(0x0000FF, left, top, w, h, 0, 0, 0, NULL, &x, &y);
   check(found == 1 && x == 21 && y == 16, "find_colour_in_region: %d (%d, %d)", found, x, y);
