@@ -310,7 +310,6 @@ TEST_F(RecogniseTool, PixelsAndSearches) {
         "37", "--height", "23"},
        0,
        "21 16"},
-      {{"find-colour-in-region", red}, 1, "-1 -1"},
       {{"find-image-in-window", kTitle, needle}, 0, "6 7", true},
       {{"find-image-in-window", kTitle, needle, "--x", "2", "--y", "1"}, 0, "4 6", true},
       {{"find-image-in-window", kTitle, needle, "--tolerance", "3", "--start", "6,7"}, 1, "-1 -1", true},
@@ -339,6 +338,48 @@ TEST_F(RecogniseTool, BadWindowsAndArgumentsAreUsageErrors) {
   }
 }
 
+// A capture that gives no picture is an error naming what failed, never "-1 -1" (not found): a
+// handle that names no window, a window that is gone or hidden, a region of nothing or off every
+// screen, a picture too large to hold.
+TEST_F(RecogniseTool, FailedCapturesAreErrorsNotMisses) {
+  const std::string needle = file("needle.bmp");
+  writeText(needle, bmpOf(3, 2, windowCut(5, 4)));
+  const std::string red = "0x000000FF";
+  HWND gone = CreateWindowExA(0, "STATIC", "gone", WS_POPUP, 0, 0, 8, 8, nullptr, nullptr, nullptr, nullptr);
+  ASSERT_NE(gone, nullptr);
+  DestroyWindow(gone);
+  struct Case {
+    std::vector<std::string> args;
+    std::string mentions;
+  };
+  std::vector<Case> cases = {
+      {{"find-colour-in-window", "0x1234", red}, "cannot capture window 0x1234: not a window"},
+      {{"find-image-in-window", hexHandle(gone), needle, needle}, "not a window"},
+      {{"find-image-in-region", needle, "--window", "0x1234", "--whole"}, "not a window"},
+      {{"find-colour-in-region", red, red}, "empty"},
+      {{"find-image-in-region", needle, "--x", "-90000", "--y", "5", "--width", "40", "--height", "30"},
+       "off every screen"},
+  };
+  // A 32-bit process cannot hold the picture of 20000 x 20000 pixels (1.2 GB); a 64-bit one can.
+  // That failure is the program's, not the arguments': capture-region reports it too.
+  if (sizeof(void*) == 4) {
+    cases.push_back({{"find-colour-in-region", red, "--width", "20000", "--height", "20000"}, "20000x20000"});
+    cases.push_back({{"capture-region", file("huge.bmp"), "--width", "20000", "--height", "20000"}, "20000x20000"});
+  }
+  const auto check = [](const Case& c) {
+    std::string shown;
+    for (const std::string& arg : c.args) shown += arg + " ";
+    const ToolRun run = recognise(c.args);
+    EXPECT_EQ(run.status, 2u) << shown << "-> " << run.out;
+    EXPECT_EQ(run.out.rfind("recognise: cannot capture ", 0), 0u) << shown << "-> " << run.out;
+    EXPECT_EQ(run.out.find("\r\n"), run.out.size() - 2) << shown << "-> one line, not " << run.out;
+    EXPECT_NE(run.out.find(c.mentions), std::string::npos) << shown << "-> " << run.out;
+  };
+  for (const Case& c : cases) check(c);
+  ShowWindow(window.get(), SW_HIDE);
+  pump();
+  check({{"find-image-in-window", kTitle, needle}, "hidden"});
+}
 
 // Needles saved by an image editor (a 24-bit BMP, an RGBA PNG with transparent pixels over wrong
 // colours) found whole in one capture of the window's screen rectangle, a line per needle.
