@@ -222,10 +222,13 @@ LRESULT chooserMessage(HWND chooser, UINT message, WPARAM wParam, LPARAM lParam)
       selectColour(*state, static_cast<Colour>(reinterpret_cast<INT_PTR>(create.lpCreateParams)));
       return 0;
     }
-    case WM_NCDESTROY:
+    case WM_NCDESTROY: {
+      // The window's last message: the state it held is taken back and released first.
+      std::unique_ptr<State> owned(state);
       SetWindowLongPtrA(chooser, GWLP_USERDATA, 0);
-      delete state;
+      owned.reset();
       return DefWindowProcA(chooser, message, wParam, lParam);
+    }
     case WM_MEASUREITEM: {
       auto& measure = *reinterpret_cast<MEASUREITEMSTRUCT*>(lParam);
       measure.itemHeight = kItemHeight;

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "owners/gdi.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
 namespace {
@@ -17,23 +18,25 @@ using Clock = std::chrono::steady_clock;
 
 double bareCapture(int width, int height, std::vector<unsigned char>& buffer) {
   const auto start = Clock::now();
-  HDC screen = GetDC(nullptr);
-  HDC memory = CreateCompatibleDC(screen);
-  BITMAPINFO info{};
-  info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-  info.bmiHeader.biWidth = width;
-  info.bmiHeader.biHeight = height;
-  info.bmiHeader.biPlanes = 1;
-  info.bmiHeader.biBitCount = 24;
-  info.bmiHeader.biCompression = BI_RGB;
-  HBITMAP section = CreateDIBSection(memory, &info, DIB_RGB_COLORS, nullptr, nullptr, 0);
-  HGDIOBJ previous = SelectObject(memory, section);
-  BitBlt(memory, 0, 0, width, height, screen, 0, 0, SRCCOPY);
-  SelectObject(memory, previous);
-  GetDIBits(memory, section, 0, static_cast<UINT>(height), buffer.data(), &info, DIB_RGB_COLORS);
-  DeleteObject(section);
-  DeleteDC(memory);
-  ReleaseDC(nullptr, screen);
+  {
+    // Released at the end of this block, inside the timing, in reverse as the class's capture
+    // releases them: section, memory context, screen context.
+    const tamblin::gdi::WindowDc screen(nullptr);
+    const tamblin::gdi::MemoryDc memory(screen.get());
+    BITMAPINFO info{};
+    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
+    info.bmiHeader.biWidth = width;
+    info.bmiHeader.biHeight = height;
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 24;
+    info.bmiHeader.biCompression = BI_RGB;
+    const tamblin::gdi::Bitmap section(CreateDIBSection(memory.get(), &info, DIB_RGB_COLORS, nullptr, nullptr, 0));
+    {
+      const tamblin::gdi::Selection selected(memory.get(), section.get());
+      BitBlt(memory.get(), 0, 0, width, height, screen.get(), 0, 0, SRCCOPY);
+    }
+    GetDIBits(memory.get(), section.get(), 0, static_cast<UINT>(height), buffer.data(), &info, DIB_RGB_COLORS);
+  }
   return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
 }
 

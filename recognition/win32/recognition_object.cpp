@@ -5,7 +5,8 @@
 namespace tamblin {
 
 namespace {
-识图1类* theRecognitionObject = nullptr;
+// From startRecognition() to stopRecognition().
+RecognitionObjectPtr theRecognitionObject;
 }  // namespace
 
 void RecognitionObjectRelease::operator()(识图1类* object) const {
@@ -18,19 +19,19 @@ void 识图1类::destroy() {}
 
 RecognitionObjectPtr 识图1类::clone() { return RecognitionObjectPtr(new 识图1类()); }
 
-识图1类* recognitionObject() { return theRecognitionObject; }
+识图1类* recognitionObject() { return theRecognitionObject.get(); }
 
 void startRecognition() {
   // Started already: a second start would empty savedWindows and leave the windows listed there
   // off-screen for good.
   if (theRecognitionObject != nullptr) return;
-  theRecognitionObject = new 识图1类();
+  theRecognitionObject = RecognitionObjectPtr(new 识图1类());
   createSavedWindows();
 }
 
 void stopRecognition() {
-  RecognitionObjectRelease()(theRecognitionObject);
-  theRecognitionObject = nullptr;
+  // The object first (destroy, then its memory), then savedWindows.
+  theRecognitionObject.reset();
   releaseSavedWindows();
 }
 
