@@ -21,7 +21,8 @@ void printUsage(std::FILE* out) {
       "A colour is any 32-bit value: decimal, signed or unsigned (4278190080 is 0xFF000000), or hex.\n"
       "Files in this system's bitmap layout are taken as they are, a standard 24- or 32-bit BMP or a\n"
       "PNG is converted first, any other file is taken as bytes; --raw takes every file as it is.\n"
-      "Exit status: 0 found or computed, 1 nothing found, 2 usage or file error.\n",
+      "Exit status: 0 found or computed, 1 nothing found, 2 usage or file error, a capture that gave\n"
+      "no picture to search, or out of memory (one line on stderr says which).\n",
       out);
 }
 
