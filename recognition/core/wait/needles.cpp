@@ -1,0 +1,143 @@
+#include "recognition/core/wait/needles.hpp"
+
+#include <utility>
+
+#include "recognition/core/bitmap_image.hpp"
+#include "recognition/core/byte_scan.hpp"
+#include "recognition/core/colour_search.hpp"
+#include "recognition/core/image_search.hpp"
+#include "recognition/core/kernels/kernel_table.hpp"
+#include "recognition/core/whole_image_search.hpp"
+
+namespace tamblin::wait {
+
+Needle Needle::ofImage(ByteArray image, std::int32_t tolerance) {
+  Needle needle;
+  needle.kind = Kind::Image;
+  needle.image = std::move(image);
+  needle.tolerance = tolerance;
+  return needle;
+}
+
+Needle Needle::ofWholeImage(ByteArray image, std::int32_t tolerance, std::optional<Colour> transparent) {
+  Needle needle = Needle::ofImage(std::move(image), tolerance);
+  needle.kind = Kind::WholeImage;
+  needle.transparent = transparent;
+  return needle;
+}
+
+Needle Needle::ofColour(Colour colour, std::int32_t tolerance) {
+  Needle needle;
+  needle.kind = Kind::Colour;
+  needle.colour = colour;
+  needle.tolerance = tolerance;
+  return needle;
+}
+
+const char* needleProblem(const Needle& needle) {
+  if (needle.kind == Needle::Kind::Colour) return nullptr;
+  const std::optional<ImageFigures> figures = imageFigures(needle.image);
+  if (!figures || !figures->bottomRow()) return "the needle is not an image in the class's layout";
+  return nullptr;
+}
+
+struct NeedleSearches::Prepared {
+  virtual ~Prepared() = default;
+  virtual ImagePoint find() = 0;
+};
+
+namespace {
+
+// The class's search (findImage) with its byte scan kept: the scan's needle ranges and probes are
+// made at the first tick, and it goes on learning from tick to tick. Its probes only pass
+// candidates on to a full comparison, so what it learnt from an older picture costs time at worst,
+// never an answer.
+class RowSearch final : public NeedleSearches::Prepared {
+ public:
+  RowSearch(ByteView picture, const Needle& needle)
+      : picture_(picture), needle_(needle), table_(kernels::kernelTable(kernels::activeKernel())) {
+    big_ = imageFigures(picture);
+    const std::optional<ImageFigures> small = imageFigures(needle.image);
+    const std::optional<ByteView> bottomRow = small ? small->bottomRow() : std::nullopt;
+    if (table_ != nullptr && big_ && bottomRow) {
+      scan_.emplace(*table_, big_->pixels, *bottomRow, needle.tolerance > 0 ? needle.tolerance : 0);
+    }
+  }
+
+  ImagePoint find() override {
+    if (table_ == nullptr) return findImageReference(picture_, needle_.image, needle_.tolerance);
+    if (!scan_) return kNotFound;
+    // As findImage walks its hits: one that begins in row padding belongs to no pixel.
+    std::int64_t from = 0;
+    while (true) {
+      const std::int64_t hit = scan_->next(from);
+      if (hit < 0 || hit >= big_->claimedBlockSize()) return kNotFound;
+      if (big_->inPicturePixel(hit)) return big_->pointAt(hit);
+      from = hit + 1;
+    }
+  }
+
+ private:
+  ByteView picture_;
+  const Needle& needle_;
+  const kernels::KernelTable* table_;
+  std::optional<ImageFigures> big_;
+  std::optional<ByteScan> scan_;
+};
+
+// The whole-image search planned once: its plan rests on the two sizes and the needle; only the
+// screen it tests candidates with first was chosen on samples of the first picture, which again
+// costs time at worst when the picture changes.
+class WholeSearch final : public NeedleSearches::Prepared {
+ public:
+  WholeSearch(ByteView picture, const Needle& needle)
+      : search_(picture, needle.image, needle.tolerance, needle.transparent) {}
+  ImagePoint find() override { return search_.find(); }
+
+ private:
+  WholeImageSearch search_;
+};
+
+// findColour prepares nothing that lasts.
+class ColourSearch final : public NeedleSearches::Prepared {
+ public:
+  ColourSearch(ByteView picture, const Needle& needle) : picture_(picture), needle_(needle) {}
+  ImagePoint find() override { return findColour(picture_, needle_.colour, needle_.tolerance); }
+
+ private:
+  ByteView picture_;
+  const Needle& needle_;
+};
+
+}  // namespace
+
+NeedleSearches::NeedleSearches(std::span<const Needle> needles, ByteView picture) : picture_(picture) {
+  prepared_.reserve(needles.size());
+  for (const Needle& needle : needles) {
+    switch (needle.kind) {
+      case Needle::Kind::Image:
+        prepared_.push_back(std::make_unique<RowSearch>(picture, needle));
+        break;
+      case Needle::Kind::WholeImage:
+        prepared_.push_back(std::make_unique<WholeSearch>(picture, needle));
+        break;
+      case Needle::Kind::Colour:
+        prepared_.push_back(std::make_unique<ColourSearch>(picture, needle));
+        break;
+    }
+  }
+}
+
+NeedleSearches::~NeedleSearches() = default;
+NeedleSearches::NeedleSearches(NeedleSearches&&) noexcept = default;
+NeedleSearches& NeedleSearches::operator=(NeedleSearches&&) noexcept = default;
+
+std::optional<Sighting> NeedleSearches::first() {
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    const ImagePoint point = prepared_[i]->find();
+    if (point != kNotFound) return Sighting{i, point};
+  }
+  return std::nullopt;
+}
+
+}  // namespace tamblin::wait
