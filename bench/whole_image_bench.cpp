@@ -31,6 +31,7 @@
 #include "recognition/core/colour.hpp"
 #include "recognition/core/image_search.hpp"
 #include "recognition/core/kernels/cpu_features.hpp"
+#include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/whole_image_search.hpp"
 
 #include "bench_support.hpp"
@@ -42,7 +43,7 @@ using tamblin::ByteView;
 using tamblin::Colour;
 using tamblin::ImagePoint;
 using tamblin::kNotFound;
-using tamblin::whole::Kernel;
+using tamblin::kernels::Kernel;
 using namespace tamblin::bench;
 
 
@@ -345,16 +346,16 @@ int main(int argc, char** argv) {
   }
 
   // The machine first: which CPU, which kernel the whole search runs on it.
-  const Kernel best = tamblin::whole::bestKernel();
+  const Kernel best = tamblin::kernels::bestKernel();
   std::vector<Kernel> kernels;
   std::string others;
   for (const Kernel k : {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2, Kernel::Portable}) {
-    if (!tamblin::whole::kernelAvailable(k)) continue;
+    if (!tamblin::kernels::kernelAvailable(k)) continue;
     kernels.push_back(k);
-    if (k != best) others += std::string(others.empty() ? "" : ", ") + tamblin::whole::kernelName(k);
+    if (k != best) others += std::string(others.empty() ? "" : ", ") + tamblin::kernels::kernelName(k);
   }
-  std::printf("CPU: %s\nWhole-image kernel chosen: %s (this CPU also runs: %s)\n", tamblin::kernels::cpuModel().c_str(),
-              tamblin::whole::kernelName(best), others.empty() ? "none" : others.c_str());
+  std::printf("CPU: %s\nKernel chosen: %s (this CPU also runs: %s)\n", tamblin::kernels::cpuModel().c_str(),
+              tamblin::kernels::kernelName(best), others.empty() ? "none" : others.c_str());
   std::fflush(stdout);
 
   std::vector<Screen> screens;
@@ -399,7 +400,7 @@ int main(int argc, char** argv) {
       ++wrong;
     };
     for (const Kernel k : kernels) {
-      check(tamblin::whole::kernelName(k), tamblin::whole::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {}));
+      check(tamblin::kernels::kernelName(k), tamblin::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {}));
     }
     check("the reference", tamblin::findImageWholeReference(c.big, c.small, c.tolerance));
   }
@@ -434,9 +435,9 @@ int main(int argc, char** argv) {
     })->MinTime(0.02);
     for (const Kernel k : kernels) {
       if (k == best) continue;
-      benchmark::RegisterBenchmark((prefix + tamblin::whole::kernelName(k)).c_str(), [&c, k](benchmark::State& state) {
+      benchmark::RegisterBenchmark((prefix + tamblin::kernels::kernelName(k)).c_str(), [&c, k](benchmark::State& state) {
         for (auto _ : state) {
-          benchmark::DoNotOptimize(tamblin::whole::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {}));
+          benchmark::DoNotOptimize(tamblin::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {}));
         }
       })->MinTime(0.01)->Repetitions(options.quick ? 1 : 3);
     }
@@ -457,7 +458,7 @@ int main(int argc, char** argv) {
 
   std::printf("\n| screen | needle | tol | case | whole answer | one-row answer | one-row µs | whole µs | ×one-row "
               "| memchr µs | ×memchr | reference µs | ×reference |");
-  for (const Kernel k : kernels) std::printf(" %s µs |", tamblin::whole::kernelName(k));
+  for (const Kernel k : kernels) std::printf(" %s µs |", tamblin::kernels::kernelName(k));
   std::printf(" OpenCV µs | OpenCV ÷ whole |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|");
   for (std::size_t k = 0; k < kernels.size(); ++k) std::printf("---|");
   std::printf("---|---|\n");
@@ -506,7 +507,7 @@ int main(int argc, char** argv) {
                 toOneRow, oneRowMark.c_str(), memchrSeconds * 1e6, toMemchr, memchrMark.c_str(),
                 referenceSeconds * 1e6, toReference, referenceMark.c_str());
     for (const Kernel k : kernels) {
-      std::printf(" %.0f |", time(prefix + (k == best ? "whole" : tamblin::whole::kernelName(k))) * 1e6);
+      std::printf(" %.0f |", time(prefix + (k == best ? "whole" : tamblin::kernels::kernelName(k))) * 1e6);
     }
     const auto found = timedByOpencv(c) ? opencv.find(opencvKey(c.screen->path, c.cutX, c.cutY, c.needle.w, c.needle.h))
                                         : opencv.end();
@@ -523,7 +524,7 @@ int main(int argc, char** argv) {
   }
 
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-  std::printf("\nTargets, judged on the kernel chosen here (%s):\n", tamblin::whole::kernelName(best));
+  std::printf("\nTargets, judged on the kernel chosen here (%s):\n", tamblin::kernels::kernelName(best));
   if (worstRealOneRow.ratio > 0) {
     std::printf("  real screens, every case at most 1.25 x the one-row findImage of the same needle (where both "
                 "end at the same answer): worst %.2f (%s): %s\n",

@@ -1,9 +1,9 @@
 #include "recognition/core/byte_search.hpp"
 
 #include <algorithm>
-#include <cstdlib>
 #include <limits>
 
+#include "recognition/core/byte_range.hpp"
 #include "recognition/core/byte_scan.hpp"
 #include "recognition/core/kernels/probe_plan.hpp"
 
@@ -28,8 +28,7 @@ std::int64_t findBytesTolerantFromReference(ByteView haystack, ByteView needle, 
   // Every candidate restarts at the needle's first byte and gives up at its first mismatch.
   for (std::int64_t p = from; p <= h - n; ++p) {
     for (std::int64_t k = 0; k < n; ++k) {
-      const int d = std::abs(int{needle[static_cast<std::size_t>(k)]} - int{haystack[static_cast<std::size_t>(p + k)]});
-      if (d > tolerance) break;
+      if (!withinTolerance(haystack[static_cast<std::size_t>(p + k)], needle[static_cast<std::size_t>(k)], tolerance)) break;
       if (k == n - 1) return p;
     }
   }
@@ -73,16 +72,12 @@ std::int64_t ByteScan::next(std::int64_t from) {
       ranges_.resize(2 * length);
       ranges = ranges_.data();
     }
-    // In bytes throughout (tolerance <= 254 here), which the compiler turns into vector code.
-    const auto t = static_cast<std::uint8_t>(tolerance_);
-    const auto headroom = static_cast<std::uint8_t>(255 - t);
+    const auto t = static_cast<std::uint8_t>(tolerance_);  // 0 to 254 here
     const std::uint8_t* needle = needle_.data();
     for (std::size_t k = 0; k < length; ++k) {
-      const std::uint8_t value = needle[k];
-      const auto low = static_cast<std::uint8_t>(value - std::min(value, t));
-      const auto high = static_cast<std::uint8_t>(std::min(value, headroom) + t);
-      ranges[k] = low;
-      ranges[length + k] = static_cast<std::uint8_t>(high - low);
+      const ByteRange range = toleranceRange(needle[k], t);
+      ranges[k] = range.low;
+      ranges[length + k] = range.span;
     }
     job_.hay = haystack_.data();
     job_.hayLength = haystack_.size();

@@ -1,11 +1,10 @@
 #include "recognition/core/colour_search.hpp"
 
 #include <array>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 
 #include "recognition/core/bitmap_image.hpp"
+#include "recognition/core/byte_range.hpp"
 #include "recognition/core/byte_search.hpp"
 #include "recognition/core/colour.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"
@@ -14,14 +13,10 @@ namespace tamblin {
 
 namespace {
 
-bool within(std::uint8_t byte, std::int32_t component, std::int32_t tolerance) {
-  return std::abs(int{byte} - component) <= tolerance;
-}
-
 ImagePoint scanTolerant(const ImageFigures& image, Colour colour, std::int32_t tolerance, std::int64_t from) {
-  const std::int32_t red = redOf(colour);
-  const std::int32_t green = greenOf(colour);
-  const std::int32_t blue = blueOf(colour);
+  const auto red = static_cast<std::uint8_t>(redOf(colour));
+  const auto green = static_cast<std::uint8_t>(greenOf(colour));
+  const auto blue = static_cast<std::uint8_t>(blueOf(colour));
   const auto blockSize = static_cast<std::int64_t>(image.pixels.size());
   // Begin with the first pixel at or after from: its row, then the first column whose start is not
   // before from (a column past W moves on to the next row).
@@ -32,8 +27,8 @@ ImagePoint scanTolerant(const ImageFigures& image, Colour colour, std::int32_t t
       const std::int64_t offset = row * image.stride + column * image.bytesPerPixel;
       if (offset + image.bytesPerPixel > blockSize) return kNotFound;
       const auto at = static_cast<std::size_t>(offset);
-      if (within(image.pixels[at + 2], red, tolerance) && within(image.pixels[at + 1], green, tolerance) &&
-          within(image.pixels[at], blue, tolerance)) {
+      if (withinTolerance(image.pixels[at + 2], red, tolerance) && withinTolerance(image.pixels[at + 1], green, tolerance) &&
+          withinTolerance(image.pixels[at], blue, tolerance)) {
         return image.pointAt(offset);
       }
     }
@@ -73,7 +68,7 @@ ImagePoint findColourWith(kernels::Kernel kernel, ByteView image, Colour colour,
   if (!figures) return kNotFound;
   const std::int64_t from = figures->startOffset(start);
   if (from >= static_cast<std::int64_t>(figures->pixels.size())) return kNotFound;
-  const std::int32_t allowed = tolerance <= 0 ? 0 : tolerance > 255 ? 255 : tolerance;
+  const std::uint8_t t = imageTolerance(tolerance);
   kernels::PixelScanJob job;
   job.block = figures->pixels.data();
   job.length = figures->pixels.size();
@@ -82,27 +77,11 @@ ImagePoint findColourWith(kernels::Kernel kernel, ByteView image, Colour colour,
   job.rows = static_cast<std::size_t>(figures->height);
   job.bytesPerPixel = static_cast<std::size_t>(figures->bytesPerPixel);
   job.from = static_cast<std::size_t>(from);
-  job.exact = allowed == 0;
-  // Blue, green, red (and for four bytes any fourth byte), repeated pixel after pixel: twelve
-  // bytes hold whole pixels of either size.
-  const std::int32_t components[3] = {blueOf(colour), greenOf(colour), redOf(colour)};
-  std::uint8_t low[4] = {0, 0, 0, 0}, span[4] = {0, 0, 0, 255};
-  for (int c = 0; c < 3; ++c) {
-    const std::int32_t lowest = components[c] > allowed ? components[c] - allowed : 0;
-    const std::int32_t highest = components[c] + allowed < 255 ? components[c] + allowed : 255;
-    low[c] = static_cast<std::uint8_t>(lowest);
-    span[c] = static_cast<std::uint8_t>(highest - lowest);
-  }
-  std::uint8_t lowUnit[12], spanUnit[12];
-  for (std::size_t i = 0; i < 12; ++i) {
-    lowUnit[i] = low[job.bytesPerPixel == 4 ? i % 4 : i % 3];
-    spanUnit[i] = span[job.bytesPerPixel == 4 ? i % 4 : i % 3];
-  }
-  static_assert(kernels::PixelScanJob::kPatternLength % 12 == 0);
-  for (std::size_t i = 0; i < kernels::PixelScanJob::kPatternLength; i += 12) {
-    std::memcpy(job.low + i, lowUnit, 12);
-    std::memcpy(job.span + i, spanUnit, 12);
-  }
+  job.exact = t == 0;
+  const ByteRange ranges[3] = {toleranceRange(static_cast<std::uint8_t>(blueOf(colour)), t),
+                               toleranceRange(static_cast<std::uint8_t>(greenOf(colour)), t),
+                               toleranceRange(static_cast<std::uint8_t>(redOf(colour)), t)};
+  repeatPixelRanges(ranges, job.bytesPerPixel, job.low, job.span, kernels::PixelScanJob::kPatternLength);
   const std::size_t hit = table->findPixel(job);
   return hit == kernels::kNoMatch ? kNotFound : figures->pointAt(static_cast<std::int64_t>(hit));
 }

@@ -1,9 +1,9 @@
 #include "recognition/core/image_search.hpp"
 
-#include <cstdlib>
 #include <optional>
 
 #include "recognition/core/bitmap_image.hpp"
+#include "recognition/core/byte_range.hpp"
 #include "recognition/core/byte_scan.hpp"
 #include "recognition/core/byte_search.hpp"
 
@@ -51,7 +51,7 @@ ImagePoint findImageWith(kernels::Kernel kernel, ByteView bigImage, ByteView sma
     // differs, as the reference does there.
     const std::uint8_t* at = big->pixels.data() + from;
     std::int64_t k = 0;
-    while (k < patternLength && std::abs(at[k] - pattern[static_cast<std::size_t>(k)]) <= allowed) ++k;
+    while (k < patternLength && withinTolerance(at[k], pattern[static_cast<std::size_t>(k)], allowed)) ++k;
     if (k == patternLength && from < big->claimedBlockSize() && big->inPicturePixel(from)) return big->pointAt(from);
   }
   ByteScan scan(*table, big->pixels, pattern, allowed);

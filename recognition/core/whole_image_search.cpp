@@ -1,22 +1,64 @@
 #include "recognition/core/whole_image_search.hpp"
 
 #include <algorithm>
-#include <array>
-#include <cstdlib>
-#include <utility>
+#include <limits>
+#include <optional>
+#include <vector>
 
 #include "recognition/core/bitmap_image.hpp"
-#include "recognition/core/colour.hpp"
-#include "recognition/core/whole_image/whole_plan.hpp"
+#include "recognition/core/byte_range.hpp"
+#include "recognition/core/kernels/kernel_table.hpp"
+#include "recognition/core/kernels/whole_image_probes.hpp"
+#include "recognition/core/whole_image_rules.hpp"
 
 namespace tamblin {
 
-namespace {
+using whole_image::Cell;
+using whole_image::Place;
 
-std::int32_t clampTolerance(std::int32_t tolerance) { return tolerance <= 0 ? 0 : std::min(tolerance, 255); }
+namespace {
 
 // Bytes a small image's pixels need: every stored row but the last one whole, and the last one's pixels.
 std::int64_t pixelBytesNeeded(const ImageFigures& f) { return f.stride * (f.height - 1) + f.width * f.bytesPerPixel; }
+
+// What the definition compares: two images, a tolerance (0 or more), a transparent colour.
+struct Comparison {
+  ImageFigures big, small;
+  std::int32_t tolerance = 0;
+  std::optional<Colour> transparent;
+
+  // Whether the small pixel takes no part, or lies within tolerance of the big pixel under it when
+  // the small image's bottom-left pixel lies on the candidate.
+  bool pixelMatches(Place candidate, Place smallPixel) const {
+    const std::uint8_t* s = whole_image::pixelAt(small, smallPixel);
+    if (whole_image::isTransparentPixel(s, transparent)) return true;
+    const std::uint8_t* b = whole_image::pixelAt(big, whole_image::placeUnder(candidate, small.height, smallPixel));
+    if (b == nullptr) return false;
+    for (int k = 0; k < 3; ++k) {
+      if (!withinTolerance(b[k], s[k], tolerance)) return false;
+    }
+    return true;
+  }
+
+  bool matchesAt(Place candidate) const {
+    for (std::int64_t y = 1; y <= small.height; ++y) {
+      for (std::int64_t x = 1; x <= small.width; ++x) {
+        if (!pixelMatches(candidate, {x, y})) return false;
+      }
+    }
+    return true;
+  }
+};
+
+// The comparison of two arrays, or nullopt when either holds no image or the small one lacks bytes.
+std::optional<Comparison> comparisonOf(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
+                                       std::optional<Colour> transparent) {
+  const std::optional<ImageFigures> big = imageFigures(bigImage);
+  const std::optional<ImageFigures> small = imageFigures(smallImage);
+  if (!big || !small) return std::nullopt;
+  if (static_cast<std::int64_t>(small->pixels.size()) < pixelBytesNeeded(*small)) return std::nullopt;
+  return Comparison{*big, *small, tolerance > 0 ? tolerance : 0, transparent};
+}
 
 }  // namespace
 
@@ -25,229 +67,216 @@ std::int64_t pixelBytesNeeded(const ImageFigures& f) { return f.stride * (f.heig
 
 ImagePoint findImageWholeReference(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
                                    std::optional<Colour> transparent, ImagePoint start) {
-  const std::optional<ImageFigures> big = imageFigures(bigImage);
-  const std::optional<ImageFigures> small = imageFigures(smallImage);
-  if (!big || !small) return kNotFound;
-  if (static_cast<std::int64_t>(small->pixels.size()) < pixelBytesNeeded(*small)) return kNotFound;
-  const std::int32_t limit = tolerance > 0 ? tolerance : 0;
-  const bool startGiven = start.x >= 1 && start.y >= 1;
-
-  // Pixel (x, y) of an image, counted from 1 at the top-left: its first byte, or nullptr when its
-  // bytes are not all in the array.
-  const auto pixelOf = [](const ImageFigures& f, std::int64_t x, std::int64_t y) -> const std::uint8_t* {
-    const std::int64_t offset = f.stride * (f.height - y) + f.bytesPerPixel * (x - 1);
-    if (offset + f.bytesPerPixel > static_cast<std::int64_t>(f.pixels.size())) return nullptr;
-    return f.pixels.data() + offset;
-  };
-  const auto isTransparent = [&](const std::uint8_t* p) {
-    return transparent && p[0] == blueOf(*transparent) && p[1] == greenOf(*transparent) && p[2] == redOf(*transparent);
-  };
-
-  for (std::int64_t Y = big->height; Y >= small->height; --Y) {
-    for (std::int64_t X = 1; X <= big->width - small->width + 1; ++X) {
-      if (startGiven && !(Y < start.y || (Y == start.y && X > start.x))) continue;
-      bool matches = true;
-      for (std::int64_t y = 1; y <= small->height && matches; ++y) {
-        for (std::int64_t x = 1; x <= small->width && matches; ++x) {
-          const std::uint8_t* s = pixelOf(*small, x, y);
-          if (isTransparent(s)) continue;
-          const std::uint8_t* b = pixelOf(*big, X + x - 1, Y - small->height + y);
-          matches = b != nullptr;
-          for (int k = 0; k < 3 && matches; ++k) matches = std::abs(int{b[k]} - int{s[k]}) <= limit;
-        }
+  const std::optional<Comparison> c = comparisonOf(bigImage, smallImage, tolerance, transparent);
+  if (!c) return kNotFound;
+  for (std::int64_t Y = c->big.height; Y >= c->small.height; --Y) {
+    for (std::int64_t X = 1; X <= c->big.width - c->small.width + 1; ++X) {
+      if (whole_image::comesAfter({X, Y}, start) && c->matchesAt({X, Y})) {
+        return {static_cast<std::int32_t>(X), static_cast<std::int32_t>(Y)};
       }
-      if (matches) return {static_cast<std::int32_t>(X), static_cast<std::int32_t>(Y)};
     }
   }
   return kNotFound;
 }
 
 // ---------------------------------------------------------------------------------------------
-// The fast search: a plan, a short plain scan, probes chosen on samples, the kernel's scan.
-
-namespace whole {
+// The fast search: the first candidates plainly, then the kernel's scan (WholeScanJob in
+// kernels/kernel_table.hpp) over the small image turned into byte ranges, screened on bytes and
+// pixels chosen on samples of the big image.
 
 namespace {
 
-constexpr std::int64_t kPrescanCandidates = 256;
-constexpr std::int64_t kMaxPatternBytes = 32 << 20;
+// Candidates compared plainly before the scan is planned: a match among them is found before any
+// range or screen is made.
+constexpr int kPlainCandidates = 256;
+// Beyond this many bytes of ranges (each of low and span) the small image is compared plainly at
+// every candidate instead: a big image that holds it has few candidates.
+constexpr std::int64_t kMostRangeBytes = std::int64_t{32} << 20;
 
-// Kernel as the scanFunction index.
-int indexOf(Kernel kernel) { return static_cast<int>(kernel); }
+}  // namespace
 
-std::optional<Kernel>& forcedKernel() {
-  static std::optional<Kernel> forced;
-  return forced;
-}
+struct WholeImageSearch::State {
+  ByteView bigImage, smallImage;  // as given, for the reference
+  std::int32_t tolerance = 0;
+  std::optional<Colour> transparent;
+  std::optional<kernels::Kernel> kernel;  // nullopt: the active one at each search
 
-// Everything but the probes; false when either array holds no image or the small one lacks bytes.
-bool buildPlan(Plan& p, ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
-               std::optional<Colour> transparent) {
-  const std::optional<ImageFigures> big = imageFigures(bigImage);
-  const std::optional<ImageFigures> small = imageFigures(smallImage);
-  if (!big || !small) return false;
-  if (static_cast<std::int64_t>(small->pixels.size()) < pixelBytesNeeded(*small)) return false;
-  p.big = big->pixels.data();
-  p.bigSize = static_cast<std::int64_t>(big->pixels.size());
-  p.W = big->width;
-  p.H = big->height;
-  p.B = big->bytesPerPixel;
-  p.S = big->stride;
-  p.small = small->pixels.data();
-  p.w = small->width;
-  p.h = small->height;
-  p.b = small->bytesPerPixel;
-  p.s = small->stride;
-  p.hasTransparent = transparent.has_value();
-  if (transparent) {
-    p.transparent[0] = static_cast<std::uint8_t>(blueOf(*transparent));
-    p.transparent[1] = static_cast<std::uint8_t>(greenOf(*transparent));
-    p.transparent[2] = static_cast<std::uint8_t>(redOf(*transparent));
+  std::optional<Comparison> comparison;
+  std::int64_t lastColumn = -1;
+  // The last candidate worth visiting: past it a compared pixel would leave the big array, so none
+  // matches. Without a compared pixel, the last candidate.
+  std::optional<Cell> last;
+  // The small image's stored rows (0 its bottom one) with a compared pixel; none: every candidate
+  // matches.
+  std::vector<std::size_t> rows;
+  Place firstCompared;  // the first compared small pixel of the lowest of them, tested first
+
+  // The scan, planned at the first search that gets past the plain candidates.
+  bool planned = false;
+  bool scannable = false;  // the ranges fit
+  std::vector<std::uint8_t> ranges;
+  kernels::WholeScanJob job;
+
+  ImagePoint answer(Cell cell) const {
+    const Place place = whole_image::placeOf(cell, comparison->big.height);
+    return {static_cast<std::int32_t>(place.x), static_cast<std::int32_t>(place.y)};
   }
-  p.tolerance = clampTolerance(tolerance);
-  if (p.w > p.W || p.h > p.H) return true;  // no candidates
-  p.lastRb = p.H - p.h;
-  p.lastCx = p.W - p.w;
-
-  p.rowBytes = p.w * p.B;
-  p.pitch = (p.rowBytes + 63) / 64 * 64;
-  // The rows with a compared pixel; without a transparent colour, all of them.
-  p.rows.reserve(static_cast<std::size_t>(p.h));
-  for (std::int64_t r = 0; r < p.h; ++r) {
-    bool any = !p.hasTransparent;
-    for (std::int64_t x = 0; x < p.w && !any; ++x) any = !isTransparentPixel(p, p.small + r * p.s + x * p.b);
-    if (any) {
-      p.rows.push_back(static_cast<std::int32_t>(r));
-      p.topRow = r;
+  bool plainlyMatches(Cell cell) const {
+    const Place candidate = whole_image::placeOf(cell, comparison->big.height);
+    return comparison->pixelMatches(candidate, firstCompared) && comparison->matchesAt(candidate);
+  }
+  // Up to `count` candidates from cell on, plainly: Found with cell the match, Ended, or Left
+  // with cell the one to go on from.
+  enum class Plainly { Found, Ended, Left };
+  Plainly compare(Cell& cell, std::int64_t count) const {
+    for (std::int64_t n = 0; n < count; ++n) {
+      if (plainlyMatches(cell)) return Plainly::Found;
+      if (cell == *last) return Plainly::Ended;
+      cell = whole_image::nextCell(cell, lastColumn);
     }
+    return Plainly::Left;
   }
-  p.opaque = !p.rows.empty();
-  return true;
-}
+  void plan();
+};
 
-// The small image in the big one's layout, for the vector comparisons; left empty when too large.
-void buildPattern(Plan& p) {
-  if (p.h * p.pitch > kMaxPatternBytes) return;
-  p.pattern.assign(static_cast<std::size_t>(p.h * p.pitch), 0);
-  p.care.assign(static_cast<std::size_t>(p.h * p.pitch), 0);
-  for (const std::int32_t r : p.rows) {
-    const std::uint8_t* row = p.small + r * p.s;
-    std::uint8_t* pattern = p.pattern.data() + r * p.pitch;
-    std::uint8_t* care = p.care.data() + r * p.pitch;
-    if (!p.hasTransparent && p.b == p.B) {
-      // The common case: the row as it is, every colour byte compared.
-      std::copy(row, row + p.rowBytes, pattern);
-      if (p.B == 3) {
-        std::fill(care, care + p.rowBytes, std::uint8_t{0xFF});
-      } else {
-        for (std::int64_t x = 0; x < p.w; ++x) {
-          care[4 * x] = care[4 * x + 1] = care[4 * x + 2] = 0xFF;
-          pattern[4 * x + 3] = 0;
-        }
-      }
-      continue;
-    }
-    for (std::int64_t x = 0; x < p.w; ++x) {
-      const std::uint8_t* pixel = row + x * p.b;
-      if (isTransparentPixel(p, pixel)) continue;
-      for (std::int64_t k = 0; k < 3; ++k) {
-        pattern[x * p.B + k] = pixel[k];
-        care[x * p.B + k] = 0xFF;
-      }
-    }
+namespace {
+
+// The last candidate whose compared pixels all lie in the big array, the candidates having columns
+// 0 to lastColumn and rows 0 to lastRow. Candidates come in order of their bases, and a candidate's
+// last compared byte is its top compared row's last compared pixel's last byte.
+std::optional<Cell> lastInArray(const Comparison& c, const std::vector<std::size_t>& rows, std::int64_t lastRow,
+                                std::int64_t lastColumn) {
+  const auto top = static_cast<std::int64_t>(rows.back());
+  std::int64_t lastX = c.small.width;
+  while (whole_image::isTransparentPixel(whole_image::pixelAt(c.small, {lastX, c.small.height - top}), c.transparent)) {
+    --lastX;
   }
-}
-
-bool advance(const Plan& p, Cell& cell) {
-  if (++cell.cx > p.lastCx) {
-    cell.cx = 0;
-    ++cell.rb;
-  }
-  return cell.rb <= p.lastRb;
-}
-
-Kernel resolve(std::optional<Kernel> kernel) {
-  if (kernel && scanFunction(indexOf(*kernel)) != nullptr) return *kernel;
-  return activeKernel();
+  const std::int64_t B = c.big.bytesPerPixel;
+  const std::int64_t reach = whole_image::offsetOf(Cell{top, lastX - 1}, c.big.stride, B) + B;
+  const auto length = static_cast<std::int64_t>(c.big.pixels.size());
+  if (length < reach) return std::nullopt;
+  const Cell at = whole_image::cellAt(length - reach, c.big.stride, B);
+  if (at.row > lastRow) return Cell{lastRow, lastColumn};
+  return Cell{at.row, std::min(at.column, lastColumn)};
 }
 
 }  // namespace
 
-}  // namespace whole
+void WholeImageSearch::State::plan() {
+  planned = true;
+  const Comparison& c = *comparison;
+  const std::int64_t B = c.big.bytesPerPixel;
+  const std::int64_t rowBytes = c.small.width * B;
+  const std::int64_t pitch = (rowBytes + 63) / 64 * 64;
+  const std::int64_t h = c.small.height;
+  if (h * pitch > kMostRangeBytes) return;
+  scannable = true;
 
-struct WholeImageSearch::State {
-  whole::Plan plan;
-  bool valid = false;
-  bool probesChosen = false;
-  std::optional<whole::Kernel> kernel;  // nullopt: the active one at each search
-  whole::Probe quick;                   // the first compared small pixel, for the first candidates
-};
+  // Every byte takes any value but the colour bytes of compared pixels.
+  const auto size = static_cast<std::size_t>(h * pitch);
+  ranges.assign(2 * size, 0);
+  std::uint8_t* low = ranges.data();
+  std::uint8_t* span = ranges.data() + size;
+  std::fill(span, span + size, std::uint8_t{255});
+  const std::uint8_t t = imageTolerance(tolerance);
+  for (const std::size_t r : rows) {
+    const auto row = static_cast<std::int64_t>(r);
+    for (std::int64_t x = 0; x < c.small.width; ++x) {
+      const std::uint8_t* pixel = c.small.pixels.data() + whole_image::offsetOf(Cell{row, x}, c.small.stride, c.small.bytesPerPixel);
+      if (whole_image::isTransparentPixel(pixel, transparent)) continue;
+      const std::int64_t at = row * pitch + x * B;
+      for (int k = 0; k < 3; ++k) {
+        const ByteRange range = toleranceRange(pixel[k], t);
+        low[at + k] = range.low;
+        span[at + k] = range.span;
+      }
+    }
+  }
+
+  kernels::WholeImageJob& image = job.image;
+  image.big = c.big.pixels.data();
+  image.length = c.big.pixels.size();
+  image.stride = static_cast<std::size_t>(c.big.stride);
+  image.bytesPerPixel = static_cast<std::size_t>(B);
+  image.lastColumn = static_cast<std::size_t>(lastColumn);
+  image.from = 0;
+  image.last = static_cast<std::size_t>(whole_image::offsetOf(*last, c.big.stride, B));
+  image.low = low;
+  image.span = span;
+  image.pitch = static_cast<std::size_t>(pitch);
+  image.rowBytes = static_cast<std::size_t>(rowBytes);
+  image.rows = rows.data();
+  image.rowCount = rows.size();
+  image.exact = t == 0;
+  kernels::chooseWholeImageScreen(job, {c.big, c.small, transparent, t});
+}
 
 WholeImageSearch::WholeImageSearch(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
                                    std::optional<Colour> transparent)
     : state_(std::make_unique<State>()) {
-  state_->valid = whole::buildPlan(state_->plan, bigImage, smallImage, tolerance, transparent);
-  const whole::Plan& p = state_->plan;
-  if (state_->valid && p.opaque) {
-    const std::int64_t r = p.rows.front();
-    for (std::int64_t x = 0; x < p.w; ++x) {
-      const std::uint8_t* pixel = p.small + r * p.s + x * p.b;
-      if (whole::isTransparentPixel(p, pixel)) continue;
-      state_->quick = whole::probeAt(p, x, r);
+  State& st = *state_;
+  st.bigImage = bigImage;
+  st.smallImage = smallImage;
+  st.tolerance = tolerance;
+  st.transparent = transparent;
+  st.comparison = comparisonOf(bigImage, smallImage, tolerance, transparent);
+  if (!st.comparison) return;
+  const Comparison& c = *st.comparison;
+  if (c.small.width > c.big.width || c.small.height > c.big.height) return;  // no candidates
+  const std::int64_t lastRow = c.big.height - c.small.height;
+  st.lastColumn = c.big.width - c.small.width;
+  for (std::int64_t r = 0; r < c.small.height; ++r) {
+    for (std::int64_t x = 1; x <= c.small.width; ++x) {
+      const Place pixel{x, c.small.height - r};
+      if (whole_image::isTransparentPixel(whole_image::pixelAt(c.small, pixel), transparent)) continue;
+      if (st.rows.empty()) st.firstCompared = pixel;
+      st.rows.push_back(static_cast<std::size_t>(r));
       break;
     }
   }
+  st.last = st.rows.empty() ? std::optional<Cell>(Cell{lastRow, st.lastColumn})
+                            : lastInArray(c, st.rows, lastRow, st.lastColumn);
 }
 
 WholeImageSearch::~WholeImageSearch() = default;
-void WholeImageSearch::useKernel(std::optional<whole::Kernel> kernel) { state_->kernel = kernel; }
+void WholeImageSearch::useKernel(std::optional<kernels::Kernel> kernel) { state_->kernel = kernel; }
 WholeImageSearch::WholeImageSearch(WholeImageSearch&&) noexcept = default;
 WholeImageSearch& WholeImageSearch::operator=(WholeImageSearch&&) noexcept = default;
 
 ImagePoint WholeImageSearch::find(ImagePoint start) {
   State& st = *state_;
-  whole::Plan& p = st.plan;
-  if (!st.valid || p.lastRb < 0 || p.lastCx < 0) return kNotFound;
-  whole::Cell cell;
-  if (start.x >= 1 && start.y >= 1 && start.y <= p.H) {
-    cell.rb = p.H - start.y;
-    cell.cx = start.x;
-    if (cell.cx > p.lastCx) {
-      cell.cx = 0;
-      ++cell.rb;
-    }
-  }
-  if (cell.rb > p.lastRb) return kNotFound;
-  const auto answer = [&](const whole::Cell& c) {
-    return ImagePoint{static_cast<std::int32_t>(c.cx + 1), static_cast<std::int32_t>(p.H - c.rb)};
-  };
-  if (!p.opaque) return answer(cell);
+  const kernels::Kernel kernel =
+      st.kernel && kernels::kernelAvailable(*st.kernel) ? *st.kernel : kernels::activeKernel();
+  const kernels::KernelTable* table = kernels::kernelTable(kernel);
+  if (!table) return findImageWholeReference(st.bigImage, st.smallImage, st.tolerance, st.transparent, start);
+  if (!st.last) return kNotFound;
+  Cell cell = whole_image::firstCellAfter(start, st.comparison->big.height, st.lastColumn);
+  if (cell.row > st.last->row || (cell.row == st.last->row && cell.column > st.last->column)) return kNotFound;
+  if (st.rows.empty()) return st.answer(cell);
 
-  // The first candidates plainly: a match among them is found before any probe is chosen.
-  for (std::int64_t n = 0; n < whole::kPrescanCandidates; ++n) {
-    if (whole::passesProbe(p, st.quick, cell.rb * p.S + cell.cx * p.B) && whole::matchesAt(p, cell.rb, cell.cx)) {
-      return answer(cell);
-    }
-    if (!whole::advance(p, cell)) return kNotFound;
+  State::Plainly plainly = st.compare(cell, kPlainCandidates);
+  if (plainly == State::Plainly::Left) {
+    if (!st.planned) st.plan();
+    if (!st.scannable) plainly = st.compare(cell, std::numeric_limits<std::int64_t>::max());
   }
-  if (!st.probesChosen) {
-    whole::buildPattern(p);
-    whole::chooseProbes(p);
-    st.probesChosen = true;
-  }
-  const whole::ScanFunction scan = whole::scanFunction(static_cast<int>(whole::resolve(st.kernel)));
-  for (int prefilters = 1;; prefilters = 2) {
-    whole::Cell out;
-    const whole::ScanResult result = scan(p, cell, prefilters, out);
-    if (result == whole::ScanResult::Found) return answer(out);
-    if (result == whole::ScanResult::None || prefilters == 2) return kNotFound;
-    cell = out;
-  }
+  if (plainly != State::Plainly::Left) return plainly == State::Plainly::Found ? st.answer(cell) : kNotFound;
+  const ImageFigures& big = st.comparison->big;
+  st.job.image.from = static_cast<std::size_t>(whole_image::offsetOf(cell, big.stride, big.bytesPerPixel));
+  const std::size_t hit = table->scanWhole(st.job);
+  if (hit == kernels::kNoMatch) return kNotFound;
+  return st.answer(whole_image::cellAt(static_cast<std::int64_t>(hit), big.stride, big.bytesPerPixel));
 }
 
 ImagePoint findImageWhole(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
                           std::optional<Colour> transparent, ImagePoint start) {
   return WholeImageSearch(bigImage, smallImage, tolerance, transparent).find(start);
+}
+
+ImagePoint findImageWholeWith(kernels::Kernel kernel, ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
+                              std::optional<Colour> transparent, ImagePoint start) {
+  WholeImageSearch search(bigImage, smallImage, tolerance, transparent);
+  search.useKernel(kernel);
+  return search.find(start);
 }
 
 std::vector<ImagePoint> findAllImagesWhole(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
@@ -264,63 +293,12 @@ std::vector<ImagePoint> findAllImagesWhole(ByteView bigImage, ByteView smallImag
 }
 
 ImagePoint anchorPoint(ImagePoint answer, std::int32_t smallWidth, std::int32_t smallHeight, Anchor anchor) {
-  if (answer == kNotFound) return answer;
-  const std::int64_t x = answer.x, y = answer.y;
-  switch (anchor) {
-    case Anchor::TopLeft:
-      return {answer.x, static_cast<std::int32_t>(y - smallHeight + 1)};
-    case Anchor::Centre:
-      return {static_cast<std::int32_t>(x + (std::int64_t{smallWidth} - 1) / 2),
-              static_cast<std::int32_t>(y - (std::int64_t{smallHeight} - 1) / 2)};
-    case Anchor::BottomLeft:
-      break;
-  }
-  return answer;
+  if (answer == kNotFound || anchor == Anchor::BottomLeft) return answer;
+  // The small pixel that names the anchor: its top-left one, or its middle one.
+  const std::int64_t w = smallWidth, h = smallHeight;
+  const Place pixel = anchor == Anchor::TopLeft ? Place{1, 1} : Place{1 + (w - 1) / 2, h - (h - 1) / 2};
+  const Place at = whole_image::placeUnder({answer.x, answer.y}, h, pixel);
+  return {static_cast<std::int32_t>(at.x), static_cast<std::int32_t>(at.y)};
 }
-
-namespace whole {
-
-const char* kernelName(Kernel kernel) {
-  switch (kernel) {
-    case Kernel::Portable:
-      return "portable";
-    case Kernel::Sse2:
-      return "sse2";
-    case Kernel::Avx2:
-      return "avx2";
-    case Kernel::Avx512:
-      return "avx512";
-  }
-  return "?";
-}
-
-bool kernelAvailable(Kernel kernel) { return scanFunction(indexOf(kernel)) != nullptr; }
-
-Kernel bestKernel() {
-  for (const Kernel kernel : {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2}) {
-    if (kernelAvailable(kernel)) return kernel;
-  }
-  return Kernel::Portable;
-}
-
-bool setForcedKernel(std::optional<Kernel> kernel) {
-  if (kernel && !kernelAvailable(*kernel)) return false;
-  forcedKernel() = kernel;
-  return true;
-}
-
-Kernel activeKernel() {
-  const std::optional<Kernel> forced = forcedKernel();
-  return forced ? *forced : bestKernel();
-}
-
-ImagePoint findImageWholeWith(Kernel kernel, ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
-                              std::optional<Colour> transparent, ImagePoint start) {
-  WholeImageSearch search(bigImage, smallImage, tolerance, transparent);
-  search.useKernel(kernel);
-  return search.find(start);
-}
-
-}  // namespace whole
 
 }  // namespace tamblin

@@ -29,20 +29,22 @@
 
 namespace tamblin {
 
-namespace whole {
-// The scan's kernels: the portable one (the fast algorithm on plain integers) and the vector ones,
-// chosen once at run time; AVX-512 (BW) where the CPU and the system have it, else AVX2, else SSE2.
-enum class Kernel { Portable, Sse2, Avx2, Avx512 };
-}  // namespace whole
+namespace kernels {
+enum class Kernel;  // recognition/core/kernels/kernel.hpp names them
+}
 
-// The first match at or after start as defined above, on the fastest kernel this CPU runs.
+// The first match after start as defined above, on the active kernel (kernels::activeKernel()).
 ImagePoint findImageWhole(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
                           std::optional<Colour> transparent = std::nullopt, ImagePoint start = {});
 
 // The definition, followed plainly: every candidate in order, every small pixel in turn. The
-// yardstick of the fast search; slow.
+// yardstick of the fast search (the Scalar kernel); slow.
 ImagePoint findImageWholeReference(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
                                    std::optional<Colour> transparent = std::nullopt, ImagePoint start = {});
+// With the kernel named (tests and benchmarks); Scalar, or a kernel this CPU cannot run, gives the
+// reference.
+ImagePoint findImageWholeWith(kernels::Kernel kernel, ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
+                              std::optional<Colour> transparent, ImagePoint start);
 
 // Every match after start in search order (each answer is the start point of the next search), at
 // most limit of them.
@@ -61,8 +63,9 @@ class WholeImageSearch {
   WholeImageSearch& operator=(WholeImageSearch&&) noexcept;
 
   ImagePoint find(ImagePoint start = {});
-  // Scans on this kernel (when available) instead of the active one.
-  void useKernel(std::optional<whole::Kernel> kernel);
+  // Searches on this kernel (when this CPU runs it) instead of the active one; Scalar answers by
+  // the reference.
+  void useKernel(std::optional<kernels::Kernel> kernel);
 
   struct State;
 
@@ -75,20 +78,5 @@ class WholeImageSearch {
 // left and lower one of two. (-1, -1) stays (-1, -1).
 enum class Anchor { BottomLeft, TopLeft, Centre };
 ImagePoint anchorPoint(ImagePoint answer, std::int32_t smallWidth, std::int32_t smallHeight, Anchor anchor);
-
-namespace whole {
-
-const char* kernelName(Kernel kernel);
-bool kernelAvailable(Kernel kernel);
-Kernel bestKernel();
-// Forces a kernel for tests and benchmarks (false, and nothing changed, when it is unavailable);
-// nullopt goes back to the best one. Not meant to change while searches run on other threads.
-bool setForcedKernel(std::optional<Kernel> kernel);
-Kernel activeKernel();
-
-ImagePoint findImageWholeWith(Kernel kernel, ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
-                              std::optional<Colour> transparent, ImagePoint start);
-
-}  // namespace whole
 
 }  // namespace tamblin

@@ -4,8 +4,8 @@
 // Jobs hold raw pointers and sizes only, so that the files built with wider instruction sets share
 // no inline code or template with the rest of the program (a shared inline function compiled there
 // could be the copy the linker keeps, and then run on a CPU without them). The searches above
-// (byte_search.cpp, image_search.cpp, colour_search.cpp) turn their arguments into jobs; nothing
-// here knows of them.
+// (byte_search.cpp, image_search.cpp, colour_search.cpp, whole_image_search.cpp) turn their
+// arguments into jobs; nothing here knows of them.
 #include <cstddef>
 #include <cstdint>
 
@@ -15,9 +15,13 @@ namespace tamblin::kernels {
 
 inline constexpr std::size_t kNoMatch = static_cast<std::size_t>(-1);
 
+// A colour's ranges repeated pixel after pixel, as a vector loaded at a pixel sees them: the widest
+// vector and more, in whole 12 bytes (four 3-byte or three 4-byte pixels).
+inline constexpr std::size_t kPixelPatternLength = 72;
+
 // A byte b lies in the range of (low, span) when b - low, taken modulo 256, is at most span: the
-// bytes low to low + span. A byte within tolerance t of v: low = max(v - t, 0), span = min(v + t,
-// 255) - low; equal to v: low = v, span = 0.
+// bytes low to low + span. Equal to v: low = v, span = 0; within a tolerance of v: see
+// recognition/core/byte_range.hpp.
 
 // A few needle positions checked for every candidate before the whole needle is compared: the
 // probes. The first `firstLevel` are checked at every candidate; the others only for vectors of
@@ -64,7 +68,7 @@ struct ByteSearchJob {
 // bytes (blue, green, red) lie in their ranges. Result: its offset, or kNoMatch.
 // width x bytesPerPixel <= stride; bytesPerPixel 3, or 4 with stride = 4 x width (no padding).
 struct PixelScanJob {
-  static constexpr std::size_t kPatternLength = 72;  // the widest vector and more, in whole 12 bytes
+  static constexpr std::size_t kPatternLength = kPixelPatternLength;
   const std::uint8_t* block = nullptr;
   std::size_t length = 0;
   std::size_t stride = 0;
@@ -79,6 +83,74 @@ struct PixelScanJob {
   std::uint8_t span[kPatternLength];
 };
 
+// ---------------------------------------------------------------------------------------------
+// The whole-image search (recognition/core/whole_image_search.hpp)
+
+// What every scan of a whole-image search compares, whatever screens its candidates.
+//
+// The big image's pixel block: rows of `stride` bytes, `bytesPerPixel` (3 or 4) bytes a pixel,
+// `length` bytes of it in the array. A candidate is a cell: the stored row under the small image's
+// bottom row and the column under its left one, both from 0. Its base, row x stride + column x
+// bytesPerPixel, is where the small image's first byte lies; the small image's stored row r (0 its
+// bottom one) lies r x stride further on.
+//
+// The small image as byte ranges in the big image's layout: its stored row r is the rowBytes
+// (width x bytesPerPixel) bytes from r x pitch in low and span, and after them pitch - rowBytes
+// bytes that take any byte (low 0, span 255), as fourth bytes and transparent pixels do. pitch is a
+// multiple of 64, so that rows compare in whole vectors of any width. A candidate matches when each
+// byte of each row in `rows` lies in its range.
+//
+// Candidates are visited in the search's order (stored rows upwards, each from column 0 to
+// lastColumn) from the one whose base is `from` to the one whose base is `last`, both included.
+// The planner ends them where a compared pixel would leave the array, so every compared byte of
+// every candidate lies in it; the bytes past the array take any value.
+struct WholeImageJob {
+  const std::uint8_t* big = nullptr;
+  std::size_t length = 0;
+  std::size_t stride = 0;
+  std::size_t bytesPerPixel = 3;
+  std::size_t lastColumn = 0;
+  std::size_t from = 0;
+  std::size_t last = 0;
+  const std::uint8_t* low = nullptr;
+  const std::uint8_t* span = nullptr;
+  std::size_t pitch = 0;
+  std::size_t rowBytes = 0;
+  const std::size_t* rows = nullptr;  // the small image's stored rows with a compared pixel, in the order compared
+  std::size_t rowCount = 0;
+  bool exact = false;  // every compared byte's span is 0
+};
+
+// The screen of the exact whole-image scan: one or two colour bytes of the small image tested at
+// every candidate (a load and a compare for a vector of candidates), then, where they pass, up to
+// four of its pixels, all chosen on samples of the big image as ones that few candidates pass
+// (whole_image_probes.cpp). Only candidates that pass everything are compared in full. All of them
+// belong to compared pixels.
+struct WholeImageScreen {
+  static constexpr int kMaxBytes = 2;
+  static constexpr int kMaxPixels = 4;
+  struct Byte {
+    std::size_t offset;  // from a candidate's base
+    std::uint8_t low, span;
+  };
+  struct Pixel {
+    std::size_t offset;  // from a candidate's base
+    // Its blue, green and red ranges repeated pixel after pixel (fourth bytes: any).
+    std::uint8_t low[kPixelPatternLength];
+    std::uint8_t span[kPixelPatternLength];
+  };
+  int byteCount = 0;    // 1 or 2
+  int bytesTested = 1;  // of them: 1, and 2 from where one let too many candidates through
+  Byte bytes[kMaxBytes] = {};
+  int pixelCount = 0;
+  Pixel pixels[kMaxPixels] = {};
+};
+
+struct WholeScanJob {
+  WholeImageJob image;
+  WholeImageScreen screen;
+};
+
 struct KernelTable {
   Kernel kernel;
   // The job's search. Chooses its second-level probes anew as it learns where candidates fail,
@@ -90,6 +162,9 @@ struct KernelTable {
   // Bit i set when at[i] lies in the range of (low, span), for i from 0 to 63: the planner's sample.
   std::uint64_t (*passMask)(const std::uint8_t* at, std::uint8_t low, std::uint8_t span);
   std::size_t (*findPixel)(const PixelScanJob& job);
+  // The first of the job's candidates that matches, by its base, or kNoMatch. Leaves
+  // job.screen.bytesTested at 2 once it took the second byte on.
+  std::size_t (*scanWhole)(WholeScanJob& job);
 };
 
 // The kernels of one instruction set, each defined in its own file built for it; call the vector

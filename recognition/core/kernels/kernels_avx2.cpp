@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "recognition/core/byte_range.hpp"
 #include "recognition/core/kernels/kernel_entry.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"
 #include "recognition/core/kernels/probe_plan.hpp"
@@ -36,6 +37,7 @@ struct Isa {
   static Verdict equal(Verdict v, const std::uint8_t* at, const Range& r) {
     return {_mm256_or_si256(v.miss, _mm256_xor_si256(load(at), r.low)), v.alive};
   }
+  static Verdict eitherVerdict(Verdict a, Verdict b) { return {_mm256_min_epu8(a.miss, b.miss), a.alive | b.alive}; }
   static Mask passing(Verdict v) {
     return v.alive & static_cast<Mask>(_mm256_movemask_epi8(_mm256_cmpeq_epi8(v.miss, _mm256_setzero_si256())));
   }
@@ -63,6 +65,7 @@ struct Isa {
 }  // namespace
 
 #include "recognition/core/kernels/search_driver.inl"
+#include "recognition/core/kernels/whole_image_scan.inl"
 
 namespace {
 TAMBLIN_KERNEL_ENTRY std::size_t findBytesAvx2(ByteSearchJob& job) { return findBytes(job); }
@@ -73,8 +76,9 @@ TAMBLIN_KERNEL_ENTRY std::uint64_t passMaskAvx2(const std::uint8_t* at, std::uin
   return passMask64(at, low, span);
 }
 TAMBLIN_KERNEL_ENTRY std::size_t findPixelAvx2(const PixelScanJob& job) { return findPixel(job); }
+TAMBLIN_KERNEL_ENTRY std::size_t scanWholeAvx2(WholeScanJob& job) { return scanWhole(job); }
 }  // namespace
 
-const KernelTable kAvx2Kernels = {Kernel::Avx2, &findBytesAvx2, &findBytesNearAvx2, &passMaskAvx2, &findPixelAvx2};
+const KernelTable kAvx2Kernels = {Kernel::Avx2, &findBytesAvx2, &findBytesNearAvx2, &passMaskAvx2, &findPixelAvx2, &scanWholeAvx2};
 
 }  // namespace tamblin::kernels

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "recognition/core/byte_range.hpp"
 #include "recognition/core/kernels/kernel_entry.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"
 #include "recognition/core/kernels/probe_plan.hpp"
@@ -37,6 +38,7 @@ struct Isa {
   static Verdict equal(Verdict alive, const std::uint8_t* at, const Range& r) {
     return _mm512_mask_cmpeq_epi8_mask(alive, load(at), r.low);
   }
+  static Verdict eitherVerdict(Verdict a, Verdict b) { return a | b; }
   static Mask passing(Verdict alive) {
     Mask mask = _cvtmask64_u64(alive);
 #if defined(__GNUC__)
@@ -58,6 +60,7 @@ struct Isa {
 }  // namespace
 
 #include "recognition/core/kernels/search_driver.inl"
+#include "recognition/core/kernels/whole_image_scan.inl"
 
 namespace {
 TAMBLIN_KERNEL_ENTRY std::size_t findBytesAvx512(ByteSearchJob& job) { return findBytes(job); }
@@ -68,9 +71,10 @@ TAMBLIN_KERNEL_ENTRY std::uint64_t passMaskAvx512(const std::uint8_t* at, std::u
   return passMask64(at, low, span);
 }
 TAMBLIN_KERNEL_ENTRY std::size_t findPixelAvx512(const PixelScanJob& job) { return findPixel(job); }
+TAMBLIN_KERNEL_ENTRY std::size_t scanWholeAvx512(WholeScanJob& job) { return scanWhole(job); }
 }  // namespace
 
 const KernelTable kAvx512Kernels = {Kernel::Avx512, &findBytesAvx512, &findBytesNearAvx512, &passMaskAvx512,
-                                    &findPixelAvx512};
+                                    &findPixelAvx512, &scanWholeAvx512};
 
 }  // namespace tamblin::kernels

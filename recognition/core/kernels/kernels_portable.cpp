@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "recognition/core/byte_range.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"
 #include "recognition/core/kernels/probe_plan.hpp"
 
@@ -42,6 +43,7 @@ struct Isa {
     }
     return alive;
   }
+  static Verdict eitherVerdict(Verdict a, Verdict b) { return a | b; }
   static Mask passing(Verdict alive) { return alive; }
   using Quads = Mask;  // bit 4k set when positions 4k .. 4k + 3 all passed
   static Quads quadsWithin(const std::uint8_t* at, const Range& r) {
@@ -62,7 +64,9 @@ struct Isa {
 }  // namespace
 
 #include "recognition/core/kernels/search_driver.inl"
+#include "recognition/core/kernels/whole_image_scan.inl"
 
-const KernelTable kPortableKernels = {Kernel::Portable, &findBytes, &findBytesNear, &passMask64, &findPixel};
+const KernelTable kPortableKernels = {Kernel::Portable, &findBytes, &findBytesNear, &passMask64, &findPixel,
+                                      &scanWhole};
 
 }  // namespace tamblin::kernels

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "recognition/core/byte_range.hpp"
 #include "recognition/core/kernels/kernel_entry.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"
 #include "recognition/core/kernels/probe_plan.hpp"
@@ -36,6 +37,7 @@ struct Isa {
   static Verdict equal(Verdict v, const std::uint8_t* at, const Range& r) {
     return {_mm_or_si128(v.miss, _mm_xor_si128(load(at), r.low)), v.alive};
   }
+  static Verdict eitherVerdict(Verdict a, Verdict b) { return {_mm_min_epu8(a.miss, b.miss), a.alive | b.alive}; }
   static Mask passing(Verdict v) {
     return v.alive & static_cast<Mask>(_mm_movemask_epi8(_mm_cmpeq_epi8(v.miss, _mm_setzero_si128())));
   }
@@ -62,6 +64,7 @@ struct Isa {
 }  // namespace
 
 #include "recognition/core/kernels/search_driver.inl"
+#include "recognition/core/kernels/whole_image_scan.inl"
 
 namespace {
 TAMBLIN_KERNEL_ENTRY std::size_t findBytesSse2(ByteSearchJob& job) { return findBytes(job); }
@@ -72,8 +75,9 @@ TAMBLIN_KERNEL_ENTRY std::uint64_t passMaskSse2(const std::uint8_t* at, std::uin
   return passMask64(at, low, span);
 }
 TAMBLIN_KERNEL_ENTRY std::size_t findPixelSse2(const PixelScanJob& job) { return findPixel(job); }
+TAMBLIN_KERNEL_ENTRY std::size_t scanWholeSse2(WholeScanJob& job) { return scanWhole(job); }
 }  // namespace
 
-const KernelTable kSse2Kernels = {Kernel::Sse2, &findBytesSse2, &findBytesNearSse2, &passMaskSse2, &findPixelSse2};
+const KernelTable kSse2Kernels = {Kernel::Sse2, &findBytesSse2, &findBytesNearSse2, &passMaskSse2, &findPixelSse2, &scanWholeSse2};
 
 }  // namespace tamblin::kernels

@@ -6,13 +6,11 @@
 #include <bit>
 #include <numeric>
 
+#include "recognition/core/byte_range.hpp"
+
 namespace tamblin::kernels {
 
 namespace {
-
-bool inRange(std::uint8_t byte, std::uint8_t low, std::uint8_t span) {
-  return static_cast<std::uint8_t>(byte - low) <= span;
-}
 
 // `count` needle positions spread over all n, in steps of about 0.618 n that share no factor with n,
 // so that every phase (colour channel, fourth byte) is met; all of them when n <= count.
@@ -176,7 +174,7 @@ void relearnProbes(ByteSearchJob& job, bool crowdedFirstLevel) {
     const std::uint8_t* at = job.hay + kept[c];
     if (count == job.needleLength) {
       for (std::size_t k = 0; k < count; ++k) {
-        const bool fails = static_cast<std::uint8_t>(at[k] - job.low[k]) > job.span[k];
+        const bool fails = !inRange(at[k], job.low[k], job.span[k]);
         rejected[k] |= static_cast<std::uint64_t>(fails) << c;
       }
     } else {

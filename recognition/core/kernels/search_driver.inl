@@ -1,8 +1,8 @@
 // The kernels' algorithms, written once over the primitives of one instruction set.
 //
 // Each kernel file (kernels_portable.cpp, kernels_sse2.cpp, kernels_avx2.cpp, kernels_avx512.cpp)
-// defines `struct Isa` in an anonymous namespace, includes this file, and puts the entry points at
-// its end into its KernelTable. Everything here lands in that file's anonymous namespace as well,
+// defines `struct Isa` in an anonymous namespace, includes this file and whole_image_scan.inl, and
+// puts the entry points at their ends into its KernelTable. Everything here lands in that file's anonymous namespace as well,
 // so the copies built for different instruction sets never meet at link time; for the same reason
 // no standard-library template is used here. kernels_portable.cpp implements the primitives in
 // plain C++: stepping through it in a debugger shows the algorithm itself.
@@ -17,6 +17,7 @@
 //   start(mask)             the positions in mask alive
 //   within(v, at, r)        v, keeping position i alive only if at[i] lies in r's range at i
 //   equal(v, at, r)         the same when r's spans are all 0: at[i] equals r's low at i
+//   eitherVerdict(a, b)     the positions alive in a or in b (both started from the same positions)
 //   passing(v)              the positions alive, as a Mask
 // and, where screening whole groups of four positions beats a Mask per vector (optional):
 //   Quads                   which groups of four positions (0-3, 4-7, ...) passed whole
@@ -70,11 +71,6 @@ inline int popCount(std::uint64_t mask) {
 #else
   return __builtin_popcountll(mask);
 #endif
-}
-
-// The one test of a single byte against a range, for whatever is handled byte by byte.
-inline bool inRange(std::uint8_t byte, std::uint8_t low, std::uint8_t span) {
-  return static_cast<std::uint8_t>(byte - low) <= span;
 }
 
 template <bool Exact>

@@ -1,21 +1,32 @@
-// Choosing the prefilter and the probes of a whole-image search on samples of the big image.
+// Choosing the screen of a whole-image scan on samples of the big image.
+//
+// The screen's first byte is the colour byte of the small image that fewest sampled big pixels
+// pass (over every compared pixel, or a spread of 2048 of them); its second, the rarest byte near
+// it (the same small row, within 64 bytes: the same cache lines), which the scan takes on where one
+// byte lets too many candidates through.
+//
+// Its pixels are small pixels tried on 8 runs of 32 neighbouring candidates on rows spread over
+// the candidate rows, so that pixels which pass together show: each time the one that fewest
+// samples pass together with the bytes and the pixels before it (ties: fewest alone, then farthest
+// from those chosen), from the pixels whose bytes are rarest and a 3 x 3 grid over the small image.
+#include "recognition/core/kernels/whole_image_probes.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstdlib>
 #include <vector>
 
-#include "recognition/core/whole_image/whole_plan.hpp"
+#include "recognition/core/byte_range.hpp"
+#include "recognition/core/whole_image_rules.hpp"
 
-namespace tamblin::whole {
+namespace tamblin::kernels {
 
 namespace {
 
-using Bits = std::array<std::uint64_t, 4>;  // one bit per sample, 256 samples
+using whole_image::Cell;
+using whole_image::offsetOf;
 
-struct PixelRef {
-  std::int32_t dx = 0, dy = 0;  // column, and stored row of the small image (0: its bottom row)
-  const std::uint8_t* colour = nullptr;
-};
+using Bits = std::array<std::uint64_t, 4>;  // one bit per sample, 256 samples
 
 inline void prefetch(const std::uint8_t* at) {
 #if defined(__GNUC__) || defined(__clang__)
@@ -32,38 +43,17 @@ int popCount(std::uint64_t x) {
   return static_cast<int>((x * 0x0101010101010101ull) >> 56);
 }
 
-// The bytes that pass for colour byte c within tolerance: (a - low) mod 256 <= width.
-void byteRange(std::uint8_t c, std::int32_t tolerance, std::uint8_t& low, std::uint8_t& width) {
-  const int lowest = std::max(0, int{c} - tolerance);
-  const int highest = std::min(255, int{c} + tolerance);
-  low = static_cast<std::uint8_t>(lowest);
-  width = static_cast<std::uint8_t>(highest - lowest);
-}
+// A small pixel by its column and stored row (0 the bottom one).
+struct PixelRef {
+  std::int32_t dx = 0, dy = 0;
+  const std::uint8_t* colour = nullptr;
+};
 
-}  // namespace
-
-Probe probeAt(const Plan& p, std::int64_t dx, std::int64_t dy) {
-  const std::uint8_t* pixel = p.small + dy * p.s + dx * p.b;
-  Probe probe;
-  probe.offset = dy * p.S + dx * p.B;
-  for (int k = 0; k < 3; ++k) {
-    probe.colour[k] = pixel[k];
-    byteRange(pixel[k], p.tolerance, probe.low[k], probe.width[k]);
-  }
-  return probe;
-}
-
-namespace {
-
-Probe probeOf(const Plan& p, const PixelRef& ref) {
-  Probe probe;
-  probe.offset = std::int64_t{ref.dy} * p.S + std::int64_t{ref.dx} * p.B;
-  for (int k = 0; k < 3; ++k) {
-    probe.colour[k] = ref.colour[k];
-    byteRange(ref.colour[k], p.tolerance, probe.low[k], probe.width[k]);
-  }
-  return probe;
-}
+// A small pixel as a screen pixel: where it lies from a candidate's base, its three ranges.
+struct Probe {
+  std::int64_t offset = 0;
+  ByteRange range[3];
+};
 
 // How many sampled big pixels have each value in each colour byte: 8 stretches of up to 256
 // pixels on rows spread over the picture. A byte's rate does not depend on where it lies in the
@@ -71,26 +61,25 @@ Probe probeOf(const Plan& p, const PixelRef& ref) {
 struct ByteRates {
   std::uint32_t prefix[3][257] = {};
   std::uint32_t total = 0;
-  // Sampled pixels whose byte c lies within tolerance of v.
-  std::uint32_t count(int c, std::uint8_t v, std::int32_t tolerance) const {
-    const int low = std::max(0, int{v} - tolerance), high = std::min(255, int{v} + tolerance);
-    return prefix[c][high + 1] - prefix[c][low];
-  }
+  // Sampled pixels whose byte c lies in range.
+  std::uint32_t count(int c, ByteRange range) const { return prefix[c][range.low + range.span + 1] - prefix[c][range.low]; }
 };
 
-void sampleRates(const Plan& p, ByteRates& rates) {
+void sampleRates(const ImageFigures& big, ByteRates& rates) {
+  const std::int64_t W = big.width, H = big.height, B = big.bytesPerPixel;
+  const auto size = static_cast<std::int64_t>(big.pixels.size());
   // Two sets of counts, alternating, so that runs of one value do not wait on themselves.
   std::uint32_t counts[2][3][256] = {};
   constexpr int kStretches = 8;
-  const std::int64_t length = std::min<std::int64_t>(256, p.W);
+  const std::int64_t length = std::min<std::int64_t>(256, W);
   for (int g = 0; g < kStretches; ++g) {
-    const std::int64_t row = (p.H - 1) * (2 * g + 1) / (2 * kStretches);
-    const std::int64_t column = (p.W - length) * g / (kStretches - 1 > 0 ? kStretches - 1 : 1);
-    const std::int64_t from = row * p.S + column * p.B;
-    if (from + p.B > p.bigSize) continue;
-    const std::int64_t n = std::min<std::int64_t>(length, (p.bigSize - from - p.B) / p.B + 1);
-    const std::uint8_t* at = p.big + from;
-    for (std::int64_t i = 0; i < n; ++i, at += p.B) {
+    const std::int64_t row = (H - 1) * (2 * g + 1) / (2 * kStretches);
+    const std::int64_t column = (W - length) * g / (kStretches - 1);
+    const std::int64_t from = offsetOf(Cell{row, column}, big.stride, B);
+    if (from + B > size) continue;
+    const std::int64_t n = std::min<std::int64_t>(length, (size - from - B) / B + 1);
+    const std::uint8_t* at = big.pixels.data() + from;
+    for (std::int64_t i = 0; i < n; ++i, at += B) {
       auto& set = counts[i & 1];
       ++set[0][at[0]];
       ++set[1][at[1]];
@@ -108,29 +97,30 @@ struct ByteRef {
   std::uint32_t count = 0;
 };
 
-// The prefilter, and the probes, chosen on samples.
-//
-// The prefilter's first byte is the colour byte of the small image that fewest sampled big pixels
-// pass (over every compared pixel, or a spread of 2048 of them); its second, the rarest byte near it
-// (the same small row, within 64 bytes: the same cache lines), which the scan adds where one byte
-// lets too many candidates through.
-//
-// The probes are small pixels tried on 8 runs of 32 neighbouring candidates on rows spread over
-// the candidate rows, so that pixels which pass together show: each time the one that fewest samples
-// pass together with the prefilter and the probes before it (ties: fewest alone, then farthest from
-// those chosen), from the pixels whose bytes are rarest and a 3 x 3 grid over the small image.
 }  // namespace
 
-void chooseProbes(Plan& p) {
+void chooseWholeImageScreen(WholeScanJob& job, const WholeImagePair& images) {
+  const ImageFigures& big = images.big;
+  const ImageFigures& small = images.small;
+  const std::int64_t S = big.stride, B = big.bytesPerPixel;
+  const std::int64_t w = small.width, h = small.height;
+  const auto bigSize = static_cast<std::int64_t>(big.pixels.size());
+  const std::uint8_t* bigPixels = big.pixels.data();
+  const std::uint8_t t = images.tolerance;
   ByteRates rates;
-  sampleRates(p, rates);
+  sampleRates(big, rates);
 
-  const auto pixelAt = [&](std::int64_t dx, std::int64_t dy) { return p.small + dy * p.s + dx * p.b; };
+  const auto pixelAt = [&](std::int64_t dx, std::int64_t dy) {
+    return small.pixels.data() + offsetOf(Cell{dy, dx}, small.stride, small.bytesPerPixel);
+  };
+  const auto transparent = [&](const std::uint8_t* pixel) {
+    return whole_image::isTransparentPixel(pixel, images.transparent);
+  };
   ByteRef first;
   first.count = ~std::uint32_t{0};
   std::uint32_t table[3][256];
   for (int c = 0; c < 3; ++c) {
-    for (int v = 0; v < 256; ++v) table[c][v] = rates.count(c, static_cast<std::uint8_t>(v), p.tolerance);
+    for (int v = 0; v < 256; ++v) table[c][v] = rates.count(c, toleranceRange(static_cast<std::uint8_t>(v), t));
   }
   constexpr std::size_t kRare = 16;
   struct Rare {
@@ -139,12 +129,12 @@ void chooseProbes(Plan& p) {
   };
   std::vector<Rare> rare;  // the rarest pixels by the product of their bytes' counts, rarest first
   rare.reserve(kRare + 1);
-  const std::int64_t pixels = p.w * p.h;
+  const std::int64_t pixels = w * h;
   const std::int64_t step = std::max<std::int64_t>(1, pixels / 2048);
   for (std::int64_t i = 0; i < pixels; i += step) {
-    const std::int64_t dy = i / p.w, dx = i % p.w;
+    const std::int64_t dy = i / w, dx = i % w;
     const std::uint8_t* pixel = pixelAt(dx, dy);
-    if (isTransparentPixel(p, pixel)) continue;
+    if (transparent(pixel)) continue;
     const std::uint32_t n0 = table[0][pixel[0]], n1 = table[1][pixel[1]], n2 = table[2][pixel[2]];
     const std::uint32_t least = std::min(n0, std::min(n1, n2));
     if (least < first.count) {
@@ -163,37 +153,39 @@ void chooseProbes(Plan& p) {
     for (std::size_t k = rare.size() - 1; k > 0 && rare[k].rate < rare[k - 1].rate; --k) std::swap(rare[k], rare[k - 1]);
   }
 
-  const auto byteProbe = [&](const ByteRef& ref) {
-    ByteProbe b;
-    b.offset = std::int64_t{ref.dy} * p.S + std::int64_t{ref.dx} * p.B + ref.channel;
-    byteRange(pixelAt(ref.dx, ref.dy)[ref.channel], p.tolerance, b.low, b.width);
-    return b;
+  WholeImageScreen& screen = job.screen;
+  const auto screenByte = [&](const ByteRef& ref) {
+    const ByteRange range = toleranceRange(pixelAt(ref.dx, ref.dy)[ref.channel], t);
+    return WholeImageScreen::Byte{static_cast<std::size_t>(offsetOf(Cell{ref.dy, ref.dx}, S, B) + ref.channel),
+                                  range.low, range.span};
   };
-  p.prefilterCount = 0;
-  p.prefilter[p.prefilterCount++] = byteProbe(first);
+  screen.byteCount = 0;
+  screen.bytesTested = 1;
+  screen.bytes[screen.byteCount++] = screenByte(first);
   {
     ByteRef second;
     second.count = ~std::uint32_t{0};
-    const std::int64_t firstAt = std::int64_t{first.dx} * p.B + first.channel;
-    const std::int64_t lowest = std::max<std::int64_t>(0, first.dx - 64 / p.B), highest = std::min<std::int64_t>(p.w - 1, first.dx + 64 / p.B);
+    const std::int64_t firstAt = std::int64_t{first.dx} * B + first.channel;
+    const std::int64_t lowest = std::max<std::int64_t>(0, first.dx - 64 / B);
+    const std::int64_t highest = std::min<std::int64_t>(w - 1, first.dx + 64 / B);
     for (std::int64_t dx = lowest; dx <= highest; ++dx) {
       const std::uint8_t* pixel = pixelAt(dx, first.dy);
-      if (isTransparentPixel(p, pixel)) continue;
+      if (transparent(pixel)) continue;
       for (int c = 0; c < 3; ++c) {
-        const std::int64_t at = dx * p.B + c;
+        const std::int64_t at = dx * B + c;
         if (at == firstAt || std::abs(at - firstAt) >= 64) continue;
         const std::uint32_t n = table[c][pixel[c]];
         if (n < second.count) second = {static_cast<std::int32_t>(dx), first.dy, c, n};
       }
     }
-    if (second.count != ~std::uint32_t{0}) p.prefilter[p.prefilterCount++] = byteProbe(second);
+    if (second.count != ~std::uint32_t{0}) screen.bytes[screen.byteCount++] = screenByte(second);
   }
 
-  // The probes' candidates.
+  // The pixels to choose from.
   std::vector<PixelRef> refs;
   const auto add = [&](std::int64_t dx, std::int64_t dy) {
     const std::uint8_t* pixel = pixelAt(dx, dy);
-    if (isTransparentPixel(p, pixel)) return;
+    if (transparent(pixel)) return;
     for (const PixelRef& r : refs) {
       if (r.dx == dx && r.dy == dy) return;
     }
@@ -201,44 +193,50 @@ void chooseProbes(Plan& p) {
   };
   for (const Rare& r : rare) add(r.dx, r.dy);
   for (int gy = 0; gy < 3; ++gy) {
-    for (int gx = 0; gx < 3; ++gx) add((p.w - 1) * gx / 2, (p.h - 1) * gy / 2);
+    for (int gx = 0; gx < 3; ++gx) add((w - 1) * gx / 2, (h - 1) * gy / 2);
   }
 
   // 8 runs of 32 neighbouring candidates (sample i of run g is bit 32 g + i).
+  const WholeImageJob& image = job.image;
+  const auto lastRow = static_cast<std::int64_t>(image.last / image.stride);
+  const auto lastColumn = static_cast<std::int64_t>(image.lastColumn);
   constexpr int kGroups = 8, kRun = 32;
-  const std::int64_t run = std::min<std::int64_t>(kRun, p.lastCx + 1);
+  const std::int64_t run = std::min<std::int64_t>(kRun, lastColumn + 1);
   std::int64_t runStart[kGroups];
   std::uint32_t seed = 12345u;
   for (int g = 0; g < kGroups; ++g) {
-    const std::int64_t rb = p.lastRb * (2 * g + 1) / (2 * kGroups);
+    const std::int64_t row = lastRow * (2 * g + 1) / (2 * kGroups);
     seed = seed * 1664525u + 1013904223u;
-    const std::int64_t span = p.lastCx + 1 - run;
-    const std::int64_t column = span > 0 ? static_cast<std::int64_t>(seed >> 8) % (span + 1) : 0;
-    runStart[g] = rb * p.S + column * p.B;
+    const std::int64_t spread = lastColumn + 1 - run;
+    const std::int64_t column = spread > 0 ? static_cast<std::int64_t>(seed >> 8) % (spread + 1) : 0;
+    runStart[g] = offsetOf(Cell{row, column}, S, B);
+  }
+  std::vector<Probe> probes(refs.size());
+  for (std::size_t j = 0; j < refs.size(); ++j) {
+    probes[j].offset = offsetOf(Cell{refs[j].dy, refs[j].dx}, S, B);
+    for (int c = 0; c < 3; ++c) probes[j].range[c] = toleranceRange(refs[j].colour[c], t);
   }
   // Asking for every line first lets the memory system fetch them side by side.
-  std::vector<Probe> probes(refs.size());
-  for (std::size_t j = 0; j < refs.size(); ++j) probes[j] = probeOf(p, refs[j]);
   for (int g = 0; g < kGroups; ++g) {
     for (const Probe& probe : probes) {
       const std::int64_t from = runStart[g] + probe.offset;
-      const std::int64_t to = std::min(from + run * p.B, p.bigSize);
-      for (std::int64_t at = from; at < to; at += 64) prefetch(p.big + at);
+      const std::int64_t to = std::min(from + run * B, bigSize);
+      for (std::int64_t at = from; at < to; at += 64) prefetch(bigPixels + at);
     }
   }
   // Samples in the array for an offset, in each run.
   const auto inArray = [&](int g, std::int64_t offset) {
     const std::int64_t from = runStart[g] + offset;
-    return from + p.B > p.bigSize ? std::int64_t{0} : std::min<std::int64_t>(run, (p.bigSize - from - p.B) / p.B + 1);
+    return from + B > bigSize ? std::int64_t{0} : std::min<std::int64_t>(run, (bigSize - from - B) / B + 1);
   };
   Bits current{};
   for (int g = 0; g < kGroups; ++g) {
     std::uint64_t bits = 0;
     for (std::int64_t i = 0; i < run; ++i) {
       bool pass = true;
-      for (int k = 0; k < p.prefilterCount; ++k) {
-        const std::int64_t at = runStart[g] + i * p.B + p.prefilter[k].offset;
-        pass = pass && at < p.bigSize && static_cast<std::uint8_t>(p.big[at] - p.prefilter[k].low) <= p.prefilter[k].width;
+      for (int k = 0; k < screen.byteCount; ++k) {
+        const std::int64_t at = runStart[g] + i * B + static_cast<std::int64_t>(screen.bytes[k].offset);
+        pass = pass && at < bigSize && inRange(bigPixels[at], screen.bytes[k].low, screen.bytes[k].span);
       }
       bits |= std::uint64_t{pass} << i;
     }
@@ -249,12 +247,10 @@ void chooseProbes(Plan& p) {
     const Probe& probe = probes[j];
     for (int g = 0; g < kGroups; ++g) {
       const std::int64_t n = inArray(g, probe.offset);
-      const std::uint8_t* at = p.big + runStart[g] + probe.offset;
+      const std::uint8_t* at = bigPixels + runStart[g] + probe.offset;
       std::uint64_t bits = 0;
-      for (std::int64_t i = 0; i < n; ++i, at += p.B) {
-        const bool pass = static_cast<std::uint8_t>(at[0] - probe.low[0]) <= probe.width[0] &&
-                          static_cast<std::uint8_t>(at[1] - probe.low[1]) <= probe.width[1] &&
-                          static_cast<std::uint8_t>(at[2] - probe.low[2]) <= probe.width[2];
+      for (std::int64_t i = 0; i < n; ++i, at += B) {
+        const bool pass = inRange(at[0], probe.range[0]) && inRange(at[1], probe.range[1]) && inRange(at[2], probe.range[2]);
         bits |= std::uint64_t{pass} << i;
       }
       passes[j][static_cast<std::size_t>(g / 2)] |= bits << (32 * (g % 2));
@@ -273,8 +269,8 @@ void chooseProbes(Plan& p) {
 
   std::vector<bool> taken(refs.size(), false);
   std::vector<std::size_t> chosen;
-  p.probeCount = 0;
-  while (p.probeCount < kMaxProbes) {
+  screen.pixelCount = 0;
+  while (screen.pixelCount < WholeImageScreen::kMaxPixels) {
     std::size_t best = refs.size();
     int bestJoint = 0, bestAlone = 0;
     std::int64_t bestSpread = 0;
@@ -299,13 +295,10 @@ void chooseProbes(Plan& p) {
     taken[best] = true;
     chosen.push_back(best);
     current = joint(current, passes[best]);
-    p.probes[p.probeCount++] = probes[best];
+    WholeImageScreen::Pixel& pixel = screen.pixels[screen.pixelCount++];
+    pixel.offset = static_cast<std::size_t>(probes[best].offset);
+    repeatPixelRanges(probes[best].range, static_cast<std::size_t>(B), pixel.low, pixel.span, kPixelPatternLength);
   }
-
-  std::int64_t farthest = 0;
-  for (int k = 0; k < p.prefilterCount; ++k) farthest = std::max(farthest, p.prefilter[k].offset);
-  for (int k = 0; k < p.probeCount; ++k) farthest = std::max(farthest, p.probes[k].offset);
-  p.reach = farthest + 1;
 }
 
-}  // namespace tamblin::whole
+}  // namespace tamblin::kernels

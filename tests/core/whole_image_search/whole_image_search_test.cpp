@@ -1,11 +1,13 @@
 // The whole-image search (whole_image_search.hpp): the plain reference on answers worked out by
-// hand, then every kernel of the fast search, forced in turn, against the reference over seeded
-// random and adversarial images.
+// hand, the rules it shares with the fast search, then every kernel of the fast search, forced in
+// turn, against the reference over seeded random and adversarial images, and on arrays far
+// shorter than their headers claim.
 #include "recognition/core/whole_image_search.hpp"
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <deque>
 #include <random>
 #include <string>
 #include <vector>
@@ -13,13 +15,15 @@
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/colour.hpp"
 #include "recognition/core/image_search.hpp"
+#include "recognition/core/kernels/kernel.hpp"
+#include "recognition/core/whole_image_rules.hpp"
 #include "tests/core/support/test_images.hpp"
 
 namespace tamblin {
 namespace {
 
 using test::Picture;
-using whole::Kernel;
+using kernels::Kernel;
 
 // A copy that is an allocation of exactly its length: a read past its end trips ASan.
 ByteArray exact(const ByteArray& bytes) { return ByteArray(bytes.begin(), bytes.end()); }
@@ -178,19 +182,66 @@ TEST(WholeImageSearch, AnchorsAndTheClassSearchUnchanged) {
 }
 
 // ---------------------------------------------------------------------------------------------
+// The rules the reference and the fast search share (whole_image_rules.hpp).
+
+// The fast search walks cells from firstCellAfter; the reference walks places and asks comesAfter.
+// From every start point around a grid of candidates, the two walks must be one list.
+TEST(WholeImageRules, CellsComeInTheDefinitionsOrder) {
+  using namespace whole_image;
+  const std::int64_t W = 5, H = 6, w = 2, h = 3, lastColumn = W - w, lastRow = H - h;
+  std::vector<ImagePoint> starts = {{INT32_MIN, INT32_MIN}, {INT32_MAX, 4}, {2, INT32_MAX}, {INT32_MAX, INT32_MAX}};
+  for (std::int32_t y = -1; y <= H + 1; ++y) {
+    for (std::int32_t x = -1; x <= W + 1; ++x) starts.push_back({x, y});
+  }
+  for (const ImagePoint start : starts) {
+    std::vector<Place> expected, walked;
+    for (std::int64_t Y = H; Y >= h; --Y) {
+      for (std::int64_t X = 1; X <= W - w + 1; ++X) {
+        if (comesAfter({X, Y}, start)) expected.push_back({X, Y});
+      }
+    }
+    for (Cell c = firstCellAfter(start, H, lastColumn); c.row <= lastRow; c = nextCell(c, lastColumn)) {
+      walked.push_back(placeOf(c, H));
+      EXPECT_EQ(cellAt(offsetOf(c, 24, 4), 24, 4), c);
+    }
+    EXPECT_EQ(walked, expected) << "start " << start;
+  }
+}
+
+// The search's pixel addressing against the readers' own, in either depth, on arrays cut short.
+TEST(WholeImageRules, PixelsLieWhereTheReadersFindThem) {
+  const Picture picture = distinctPicture(5, 4);
+  for (const int depth : {3, 4}) {
+    const ByteArray image = test::imageOf(picture, depth);
+    for (std::size_t cut = 0; cut <= 2 * static_cast<std::size_t>(rowStride(5, depth)); ++cut) {
+      const ByteArray shorter(image.begin(), image.end() - static_cast<std::ptrdiff_t>(cut));
+      const std::optional<ImageFigures> figures = imageFigures(shorter);
+      ASSERT_TRUE(figures);
+      for (std::int32_t y = 1; y <= 4; ++y) {
+        for (std::int32_t x = 1; x <= 5; ++x) {
+          const std::uint8_t* p = whole_image::pixelAt(*figures, {x, y});
+          const std::int32_t colour = p ? makeColour(p[2], p[1], p[0]) : -1;
+          EXPECT_EQ(colour, getImagePixelAt(shorter, figures->bytesPerPixel, x, y)) << x << "," << y << " cut " << cut;
+        }
+      }
+    }
+  }
+}
+
+// ---------------------------------------------------------------------------------------------
 // Every kernel against the reference.
 
 class KernelTest : public testing::TestWithParam<Kernel> {
  protected:
   void SetUp() override {
-    if (!whole::kernelAvailable(GetParam())) GTEST_SKIP() << whole::kernelName(GetParam()) << " is not available here";
+    if (!kernels::kernelAvailable(GetParam())) GTEST_SKIP() << kernels::kernelName(GetParam()) << " is not available here";
   }
   Kernel kernel() const { return GetParam(); }
 
   void expectAgrees(const ByteArray& big, const ByteArray& small, std::int32_t tolerance,
                     std::optional<Colour> transparent, ImagePoint start, const std::string& what) {
     const ImagePoint expected = reference(big, small, tolerance, transparent, start);
-    const ImagePoint got = whole::findImageWholeWith(kernel(), big, small, tolerance, transparent, start);
+    const ImagePoint got = findImageWholeWith(kernel(), big, small, tolerance, transparent, start);
     ++checks_;
     if (expected != kNotFound) ++found_;
     ASSERT_EQ(got, expected) << what << " tolerance " << tolerance << " transparent "
@@ -344,18 +395,96 @@ TEST_P(KernelTest, AdversarialScreens) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest,
-                         testing::Values(Kernel::Portable, Kernel::Sse2, Kernel::Avx2, Kernel::Avx512),
-                         [](const auto& info) { return std::string(whole::kernelName(info.param)); });
-
-TEST(WholeImageSearch, KernelChoice) {
-  EXPECT_TRUE(whole::kernelAvailable(Kernel::Portable));
-  EXPECT_TRUE(whole::kernelAvailable(whole::bestKernel()));
-  EXPECT_TRUE(whole::setForcedKernel(Kernel::Portable));
-  EXPECT_EQ(whole::activeKernel(), Kernel::Portable);
-  EXPECT_TRUE(whole::setForcedKernel(std::nullopt));
-  EXPECT_EQ(whole::activeKernel(), whole::bestKernel());
+// Big arrays cut byte by byte around where the last candidates' compared pixels end, needles cut
+// from the top-right (the last candidate) with the right end of their top row, or all of it,
+// transparent: the fast search must stop visiting candidates exactly where they stop matching.
+// (Cuts of a 4-byte image beyond 4 bytes read it as 3 bytes a pixel, which is compared too.)
+TEST_P(KernelTest, ArraysCutAtEveryByteNearTheEnd) {
+  constexpr std::int32_t W = 60, H = 12;  // more candidates than the search compares plainly
+  Picture big(W, H);
+  for (std::int32_t y = 1; y <= H; ++y) {
+    for (std::int32_t x = 1; x <= W; ++x) big.at(x, y) = makeColour(x, y, 0x40);
+  }
+  constexpr Colour kClear = 0x00FF00FF;
+  for (const int B : {3, 4}) {
+    const ByteArray whole = test::imageOf(big, B);
+    for (const int b : {3, 4}) {
+      for (const auto& [w, h] : {std::pair{3, 2}, std::pair{1, 1}, std::pair{5, 3}}) {
+        Picture corner = cut(big, W - w + 1, 1, w, h);
+        Picture ragged = corner, hollow = corner;
+        for (std::int32_t x = w / 2 + 1; x <= w; ++x) ragged.at(x, 1) = kClear;
+        for (std::int32_t x = 1; x <= w; ++x) hollow.at(x, 1) = kClear;
+        for (const Picture* needle : {&corner, &ragged, &hollow}) {
+          const ByteArray small = test::imageOf(*needle, b);
+          for (std::size_t cut = 0; cut <= 2 * static_cast<std::size_t>(rowStride(W, B)) + 8; ++cut) {
+            const ByteArray shorter = exact(ByteArray(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut)));
+            const std::string what = describe(W, H, B, w, h, b) + " cut " + std::to_string(cut);
+            for (const ImagePoint start : {ImagePoint{}, ImagePoint{W - w - 9, h}, ImagePoint{W, h + 1}}) {
+              expectAgrees(shorter, small, cut % 2 ? 0 : 5, kClear, start, what);
+            }
+            if (HasFatalFailure()) return;
+          }
+          expectWalkAgrees(exact(whole), small, 0, kClear, "uncut");
+        }
+      }
+    }
+  }
 }
+
+// A header may claim 65535 x 65535 pixels over an array of a thousand bytes: the four billion
+// candidates whose compared pixels would lie past the array are never visited, so each search
+// here ends at once. (The reference visits them all: these answers are worked out by hand.)
+TEST_P(KernelTest, HeadersClaimingFarMoreThanTheArrayHolds) {
+  if (kernel() == Kernel::Scalar) GTEST_SKIP() << "the reference visits every candidate the header claims";
+  // The bottom row's first 333 pixels and one byte: 1,058 bytes in all, read as 3 bytes a pixel.
+  Picture row(333, 1);
+  for (std::int32_t x = 1; x <= 333; ++x) row.at(x, 1) = makeColour(x % 16 * 16, x / 16 % 16 * 16, 0x40 + x / 256 * 32);
+  ByteArray bigImage = test::imageOf(row, 3);
+  ASSERT_EQ(bigImage.size(), 1058u);
+  test::setWidthHeight(bigImage, 65535, 65535);
+  const ByteArray big = exact(bigImage);
+  constexpr std::int32_t kBottom = 65535;
+  constexpr Colour kClear = 0x00FF00FF;
+  std::deque<ByteArray> needles;  // a prepared search keeps views of its images
+  const auto search = [&](const Picture& needle, int b, std::int32_t tolerance, std::optional<Colour> transparent) {
+    needles.push_back(exact(test::imageOf(needle, b)));
+    WholeImageSearch prepared(big, needles.back(), tolerance, transparent);
+    prepared.useKernel(kernel());
+    return prepared;
+  };
+  for (const int b : {3, 4}) {
+    for (const std::int32_t tolerance : {0, 8}) {
+      SCOPED_TRACE("small " + std::to_string(8 * b) + " tolerance " + std::to_string(tolerance));
+      // Two rows: the second would lie past the array everywhere.
+      EXPECT_EQ(search(cut(row, 5, 1, 2, 1), b, tolerance, std::nullopt).find(), (ImagePoint{5, kBottom}));
+      Picture twoRows(2, 2);
+      twoRows.at(1, 2) = row.at(5, 1);
+      twoRows.at(2, 2) = row.at(6, 1);
+      EXPECT_EQ(search(twoRows, b, tolerance, std::nullopt).find(), kNotFound);
+      // ... unless the upper one is transparent.
+      twoRows.at(1, 1) = twoRows.at(2, 1) = kClear;
+      WholeImageSearch clearTop = search(twoRows, b, tolerance, kClear);
+      EXPECT_EQ(clearTop.find(), (ImagePoint{5, kBottom}));
+      EXPECT_EQ(clearTop.find({5, kBottom}), kNotFound);
+      // The last pixels wholly in the array, and a walk on from them.
+      WholeImageSearch last = search(cut(row, 331, 1, 3, 1), b, tolerance, std::nullopt);
+      EXPECT_EQ(last.find(), (ImagePoint{331, kBottom}));
+      EXPECT_EQ(last.find({331, kBottom}), kNotFound);
+      EXPECT_EQ(search(Picture(1, 1, 0x00ABCDEF), b, tolerance, std::nullopt).find(), kNotFound);
+    }
+    // Tolerance 255 passes every colour: a match at every candidate whose pixels are in the array,
+    // the last one at column 332 for a needle two pixels wide.
+    WholeImageSearch any = search(Picture(2, 1, 0x00123456), b, 255, std::nullopt);
+    std::vector<ImagePoint> answers;
+    for (ImagePoint start{}; (start = any.find(start)) != kNotFound && answers.size() < 400;) answers.push_back(start);
+    ASSERT_EQ(answers.size(), 332u);
+    EXPECT_EQ(answers.front(), (ImagePoint{1, kBottom}));
+    EXPECT_EQ(answers.back(), (ImagePoint{332, kBottom}));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(kernels::kAllKernels),
+                         [](const auto& info) { return std::string(kernels::kernelName(info.param)); });
 
 }  // namespace
 }  // namespace tamblin
