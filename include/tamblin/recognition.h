@@ -258,6 +258,73 @@ TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_whole_in_window(
     int32_t start_y, int32_t* ax, int32_t* ay);
 #endif
 
+#if TAMBLIN_HAS_SCREEN
+/* Waits: an extension beside the class's operations, the loop that automation writes all day.
+ *
+ * Each tick captures a region once, then decides on that picture: x, y, width, height in screen
+ * terms, or in the client terms of window when it is not NULL (the region then follows the window
+ * wherever it moves, and the window is checked on every tick); a width or height of 0 reaches the
+ * screen's or the client area's right or bottom edge. The first tick is at once; between ticks the
+ * thread sleeps interval_ms (at least 1), and one more tick falls on the timeout itself
+ * (timeout_ms below 0: no limit; 0: one look), so a timeout answers within one interval of its
+ * time. The capture's memory is made at the first tick and used again by every later one.
+ *
+ * A wait returns TAMBLIN_FOUND (1) when what it waits for happened, TAMBLIN_NOT_FOUND (0) when the
+ * time was up, TAMBLIN_WAIT_CANCELLED (-2) when a cancel ended it, and TAMBLIN_FAILED (-1) when it
+ * could not go on, tamblin_last_error saying why: the window is gone or a capture failed
+ * (TAMBLIN_ERROR_CAPTURE, at the tick that found it), an argument it cannot wait with
+ * (TAMBLIN_ERROR_ARGUMENT), memory. Any number of waits may run at once on several threads. */
+#define TAMBLIN_WAIT_CANCELLED (-2)
+
+/* A cancel for waits. tamblin_wait_cancel, from any thread, ends every wait given the cancel at
+ * once, not after its interval; it stays cancelled, so a wait begun with it ends at once (make a
+ * new one for the next). tamblin_wait_cancel_new returns NULL when the system has no memory for
+ * it; tamblin_wait_cancel_free releases it once no wait holds it (NULL is ignored). */
+TAMBLIN_EXPORT void* TAMBLIN_API tamblin_wait_cancel_new(void);
+TAMBLIN_EXPORT void TAMBLIN_API tamblin_wait_cancel(void* cancel);
+TAMBLIN_EXPORT void TAMBLIN_API tamblin_wait_cancel_free(void* cancel);
+
+/* A list of needles for tamblin_wait_needles, each searched in every tick's picture; NULL when out
+ * of memory. Released with tamblin_needles_free (NULL is ignored). A list is only read by the
+ * waits, so several may share it; adding to it while one runs is not allowed. */
+TAMBLIN_EXPORT void* TAMBLIN_API tamblin_needles_new(void);
+/* Adds an image (copied) in the class's layout: found by the class's search (its bottom row, each
+ * byte within tolerance), or with whole non-zero by the whole-image search (every pixel; with
+ * has_transparent, small pixels of exactly colour transparent take no part: tamblin_alpha_needle
+ * makes such a needle of a PNG). Returns the needle's index in the list, from 0, or
+ * TAMBLIN_FAILED (a NULL list, an array that holds no image, memory). */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_needles_add_image(void* needles, const uint8_t* image, size_t size,
+                                                             int32_t tolerance, int32_t whole, int32_t transparent,
+                                                             int32_t has_transparent);
+/* Adds a colour, found by tamblin_find_colour's search. Its index, or TAMBLIN_FAILED. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_needles_add_colour(void* needles, int32_t colour, int32_t tolerance);
+TAMBLIN_EXPORT void TAMBLIN_API tamblin_needles_free(void* needles);
+
+/* Until one of the needles is seen (gone 0), or until none is (gone non-zero). Found: *index is the
+ * first needle of the list seen at that tick (if several appeared since the tick before, the one
+ * added first), *ax, *ay its answer in the region's picture (counted from 1, the pixel under its
+ * bottom-left pixel, as the searches answer). Otherwise -1 and (-1, -1); but a wait for gone that
+ * timed out names the needle still seen. index, ax and ay may each be NULL. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_wait_needles(const void* needles, int32_t gone, int32_t x, int32_t y,
+                                                        int32_t width, int32_t height, tamblin_hwnd window,
+                                                        int32_t timeout_ms, int32_t interval_ms, void* cancel,
+                                                        int32_t* index, int32_t* ax, int32_t* ay);
+/* Until the region differs from its first picture: more than share (0 to below 1) of its pixels
+ * have a colour byte more than tolerance away from the first picture's (share 0: any one pixel).
+ * With settle_ms 0 or more, then also until it has not changed for settle_ms: an animation that
+ * began has ended (below 0: the change alone). */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_wait_change(int32_t x, int32_t y, int32_t width, int32_t height,
+                                                       tamblin_hwnd window, int32_t tolerance, double share,
+                                                       int32_t settle_ms, int32_t timeout_ms, int32_t interval_ms,
+                                                       void* cancel);
+/* Until the region has not changed for settle_ms (the same rule), counted from the first tick:
+ * each picture is held against the one of the last change, so a slow drift adds up. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_wait_settled(int32_t x, int32_t y, int32_t width, int32_t height,
+                                                        tamblin_hwnd window, int32_t tolerance, double share,
+                                                        int32_t settle_ms, int32_t timeout_ms, int32_t interval_ms,
+                                                        void* cancel);
+#endif
+
 #ifdef __cplusplus
 }
 #endif

@@ -12,7 +12,8 @@ Everywhere:
 On Windows also:
     capture_region, capture_window, screen_pixel, window_pixel, prepare_window,
     find_image_in_region, find_colour_in_region, find_image_in_window,
-    find_colour_in_window, draw_text, colour_depth.
+    find_colour_in_window, draw_text, colour_depth; the waits wait_image, wait_colour,
+    wait_gone, wait_change, wait_settled (with Cancel and WaitCancelled).
 
 Images are bytes-like objects in the class's bitmap layout; points in images count from 1 at the
 top-left, screen and window points from 0. Colours are 0x00BBGGRR (red in the low byte).
@@ -78,9 +79,11 @@ if _has("tamblin_capture_region"):
         screen_pixel,
         window_pixel,
     )
+    from .waits import Cancel, WaitCancelled, wait_change, wait_colour, wait_gone, wait_image, wait_settled  # noqa: F401
 
     __all__ += [
         "capture_region", "capture_window", "colour_depth", "draw_text", "find_colour_in_region",
         "find_colour_in_window", "find_image_in_region", "find_image_in_window", "prepare_window",
         "screen_pixel", "window_pixel",
+        "wait_image", "wait_colour", "wait_gone", "wait_change", "wait_settled", "Cancel", "WaitCancelled",
     ]

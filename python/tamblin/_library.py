@@ -11,7 +11,7 @@ import ctypes.util
 import os
 import struct
 import sys
-from ctypes import POINTER, c_char_p, c_int32, c_size_t, c_uint8, c_uint64, c_void_p
+from ctypes import POINTER, c_char_p, c_double, c_int32, c_size_t, c_uint8, c_uint64, c_void_p
 from pathlib import Path
 
 _i32 = c_int32
@@ -71,6 +71,19 @@ SIGNATURES: dict[str, tuple[object, list[object]]] = {
         _i32,
         [_window, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _p_i32, _p_i32],
     ),
+    "tamblin_wait_cancel_new": (c_void_p, []),
+    "tamblin_wait_cancel": (None, [c_void_p]),
+    "tamblin_wait_cancel_free": (None, [c_void_p]),
+    "tamblin_needles_new": (c_void_p, []),
+    "tamblin_needles_add_image": (_i32, [c_void_p, _bytes, c_size_t, _i32, _i32, _i32, _i32]),
+    "tamblin_needles_add_colour": (_i32, [c_void_p, _i32, _i32]),
+    "tamblin_needles_free": (None, [c_void_p]),
+    "tamblin_wait_needles": (
+        _i32,
+        [c_void_p, _i32, _i32, _i32, _i32, _i32, _window, _i32, _i32, c_void_p, _p_i32, _p_i32, _p_i32],
+    ),
+    "tamblin_wait_change": (_i32, [_i32, _i32, _i32, _i32, _window, _i32, c_double, _i32, _i32, _i32, c_void_p]),
+    "tamblin_wait_settled": (_i32, [_i32, _i32, _i32, _i32, _window, _i32, c_double, _i32, _i32, _i32, c_void_p]),
 }
 
 #: The functions that need a screen: present in the Windows DLL only.
@@ -89,6 +102,16 @@ SCREEN_FUNCTIONS = frozenset(
         "tamblin_find_colour_in_window",
         "tamblin_find_image_whole_in_region",
         "tamblin_find_image_whole_in_window",
+        "tamblin_wait_cancel_new",
+        "tamblin_wait_cancel",
+        "tamblin_wait_cancel_free",
+        "tamblin_needles_new",
+        "tamblin_needles_add_image",
+        "tamblin_needles_add_colour",
+        "tamblin_needles_free",
+        "tamblin_wait_needles",
+        "tamblin_wait_change",
+        "tamblin_wait_settled",
     }
 )
 
