@@ -1,4 +1,4 @@
-// Without a screen the recognition object is the class's portable slots, which hold no data.
+// Without a screen the recognition object is any object of the class: it holds no data.
 #include "recognition/c_api/operations.hpp"
 
 namespace tamblin::c_api {

@@ -9,16 +9,6 @@ namespace {
 RecognitionObjectPtr theRecognitionObject;
 }  // namespace
 
-void RecognitionObjectRelease::operator()(识图1类* object) const {
-  if (object == nullptr) return;
-  object->destroy();
-  delete object;
-}
-
-void 识图1类::destroy() {}
-
-RecognitionObjectPtr 识图1类::clone() { return RecognitionObjectPtr(new 识图1类()); }
-
 识图1类* recognitionObject() { return theRecognitionObject.get(); }
 
 void startRecognition() {

@@ -1,12 +1,23 @@
-// The slots of the class that are pure byte logic hand straight on to the portable core.
+// The slots of the class that need no screen: its hooks, and the byte logic, handed straight on to
+// the portable core.
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/byte_search.hpp"
 #include "recognition/core/colour.hpp"
 #include "recognition/core/colour_search.hpp"
 #include "recognition/core/image_search.hpp"
-#include "recognition/win32/recognition_object.hpp"
+#include "recognition/class/recognition_class.hpp"
 
 namespace tamblin {
+
+void RecognitionObjectRelease::operator()(识图1类* object) const {
+  if (object == nullptr) return;
+  object->destroy();
+  delete object;
+}
+
+void 识图1类::destroy() {}
+
+RecognitionObjectPtr 识图1类::clone() { return RecognitionObjectPtr(new 识图1类()); }
 
 Colour 识图1类::toGrey(Colour colour) { return tamblin::toGrey(colour); }
 Colour 识图1类::quantise565(Colour colour) { return tamblin::quantise565(colour); }
