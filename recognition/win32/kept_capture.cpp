@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <limits>
 #include <new>
+#include <optional>
 #include <span>
 #include <string>
 
+#include "owners/gdi.hpp"
+#include "owners/handle.hpp"
 #include "recognition/core/bitmap_layout.hpp"
 
 namespace tamblin {
@@ -26,10 +29,24 @@ bool fitsInt(std::int64_t value) {
 
 }  // namespace
 
+struct KeptCapture::Memory {
+  struct Unmap {
+    void operator()(std::uint8_t* view) const { UnmapViewOfFile(view); }
+  };
+  // Released in reverse: the selection put back, the section's bitmap, the DC, the view, the mapping.
+  owners::Handle mapping;
+  std::unique_ptr<std::uint8_t, Unmap> view;
+  gdi::MemoryDc dc{nullptr};
+  gdi::Bitmap bitmap;
+  std::optional<gdi::Selection> selected;
+};
+
 KeptCapture::KeptCapture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HWND window)
     : x_(x), y_(y), width_(width), height_(height), window_(window) {}
 
 KeptCapture::~KeptCapture() = default;
+KeptCapture::KeptCapture(KeptCapture&&) noexcept = default;
+KeptCapture& KeptCapture::operator=(KeptCapture&&) noexcept = default;
 
 KeptCapture::Rectangle KeptCapture::rectangle() const {
   if (window_ == nullptr) {
@@ -49,22 +66,21 @@ KeptCapture::Rectangle KeptCapture::rectangle() const {
 }
 
 void KeptCapture::make(std::int64_t width, std::int64_t height) {
-  selected_.reset();
-  bitmap_.reset();
-  view_.reset();
-  mapping_.reset();
+  memory_.reset();
   madeWidth_ = madeHeight_ = 0;
   image_ = {};
 
+  auto memory = std::make_unique<Memory>();
   const std::int64_t sizeImage = rowStride(width, 3) * height;
   const std::uint64_t length = kBitsOffset + static_cast<std::uint64_t>(sizeImage);
-  mapping_ = owners::Handle(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
-                                               static_cast<DWORD>(length >> 32), static_cast<DWORD>(length), nullptr));
-  if (!mapping_) throw std::bad_alloc();
-  view_.reset(static_cast<std::uint8_t*>(MapViewOfFile(mapping_.get(), FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(length))));
-  if (!view_) throw std::bad_alloc();
-  if (memory_.get() == nullptr) memory_ = gdi::MemoryDc(nullptr);
-  if (memory_.get() == nullptr) throw CaptureError("the system made no memory device context");
+  memory->mapping = owners::Handle(CreateFileMappingW(INVALID_HANDLE_VALUE, nullptr, PAGE_READWRITE,
+                                                      static_cast<DWORD>(length >> 32), static_cast<DWORD>(length),
+                                                      nullptr));
+  if (!memory->mapping) throw std::bad_alloc();
+  memory->view.reset(
+      static_cast<std::uint8_t*>(MapViewOfFile(memory->mapping.get(), FILE_MAP_WRITE, 0, 0, static_cast<SIZE_T>(length))));
+  if (!memory->view) throw std::bad_alloc();
+  if (memory->dc.get() == nullptr) throw CaptureError("the system made no memory device context");
 
   BITMAPINFO info{};
   info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
@@ -74,19 +90,21 @@ void KeptCapture::make(std::int64_t width, std::int64_t height) {
   info.bmiHeader.biBitCount = 24;
   info.bmiHeader.biCompression = BI_RGB;
   void* bits = nullptr;
-  bitmap_ = gdi::Bitmap(CreateDIBSection(memory_.get(), &info, DIB_RGB_COLORS, &bits, mapping_.get(), kBitsOffset));
-  if (bitmap_.get() == nullptr || bits == nullptr) {
+  memory->bitmap = gdi::Bitmap(
+      CreateDIBSection(memory->dc.get(), &info, DIB_RGB_COLORS, &bits, memory->mapping.get(), kBitsOffset));
+  if (memory->bitmap.get() == nullptr || bits == nullptr) {
     throw CaptureError("the system made no bitmap of " + std::to_string(width) + "x" + std::to_string(height));
   }
-  selected_.emplace(memory_.get(), bitmap_.get());
+  memory->selected.emplace(memory->dc.get(), memory->bitmap.get());
 
   // The prefix in this view, just before the bits the section's own view shows: views of one
   // mapping show the same memory.
-  std::uint8_t* image = view_.get() + kImageOffset;
+  std::uint8_t* image = memory->view.get() + kImageOffset;
   writeFileHeader(std::span<std::uint8_t, kFileHeaderSize>(image, kFileHeaderSize), kInfoBlockSize,
                   static_cast<std::uint32_t>(sizeImage));
   writeInfoBlock(std::span<std::uint8_t, kInfoBlockSize>(image + kFileHeaderSize, kInfoBlockSize),
                  static_cast<std::int32_t>(width), static_cast<std::int32_t>(height), 24);
+  memory_ = std::move(memory);
   image_ = ByteView(image, kPrefixSize + static_cast<std::size_t>(sizeImage));
   madeWidth_ = width;
   madeHeight_ = height;
@@ -116,9 +134,9 @@ ByteView KeptCapture::capture() {
   const std::int64_t toX = std::min(r.left + r.width, screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN));
   const std::int64_t toY = std::min(r.top + r.height, screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN));
   const bool whole = fromX == r.left && fromY == r.top && toX == r.left + r.width && toY == r.top + r.height;
-  if (!whole) PatBlt(memory_.get(), 0, 0, static_cast<int>(r.width), static_cast<int>(r.height), BLACKNESS);
+  if (!whole) PatBlt(memory_->dc.get(), 0, 0, static_cast<int>(r.width), static_cast<int>(r.height), BLACKNESS);
   if (fromX < toX && fromY < toY &&
-      BitBlt(memory_.get(), static_cast<int>(fromX - r.left), static_cast<int>(fromY - r.top),
+      BitBlt(memory_->dc.get(), static_cast<int>(fromX - r.left), static_cast<int>(fromY - r.top),
              static_cast<int>(toX - fromX), static_cast<int>(toY - fromY), screen.get(), static_cast<int>(fromX),
              static_cast<int>(fromY), SRCCOPY) == 0) {
     throw CaptureError("the system copied nothing from the screen");

@@ -7,11 +7,8 @@
 
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <stdexcept>
 
-#include "owners/gdi.hpp"
-#include "owners/handle.hpp"
 #include "recognition/core/types.hpp"
 
 namespace tamblin {
@@ -30,6 +27,8 @@ class KeptCapture {
   // client area, as captureRegion has it. Nothing is captured yet.
   KeptCapture(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, HWND window = nullptr);
   ~KeptCapture();
+  KeptCapture(KeptCapture&&) noexcept;
+  KeptCapture& operator=(KeptCapture&&) noexcept;
   KeptCapture(const KeptCapture&) = delete;
   KeptCapture& operator=(const KeptCapture&) = delete;
 
@@ -48,21 +47,15 @@ class KeptCapture {
   Rectangle rectangle() const;
   void make(std::int64_t width, std::int64_t height);
 
-  struct Unmap {
-    void operator()(std::uint8_t* view) const { UnmapViewOfFile(view); }
-  };
-
   std::int32_t x_, y_, width_, height_;
   HWND window_;
   std::int64_t madeWidth_ = 0, madeHeight_ = 0;
   bool remade_ = false;
   ByteView image_;
-  // Released in reverse: the selection put back, the section's bitmap, the DC, the view, the mapping.
-  owners::Handle mapping_;
-  std::unique_ptr<std::uint8_t, Unmap> view_;
-  gdi::MemoryDc memory_{nullptr};
-  gdi::Bitmap bitmap_;
-  std::optional<gdi::Selection> selected_;
+  // The mapping, its view, the DC and the section selected into it (owners/, kept out of this
+  // header, which callers of the waits include).
+  struct Memory;
+  std::unique_ptr<Memory> memory_;
 };
 
 }  // namespace tamblin

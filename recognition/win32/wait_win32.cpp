@@ -25,7 +25,7 @@ void checkNeedles(std::span<const wait::Needle> needles) {
 }  // namespace
 
 WaitCancel::WaitCancel() : event_(CreateEventW(nullptr, TRUE, FALSE, nullptr)) {
-  if (!event_) throw std::bad_alloc();
+  if (event_ == nullptr) throw std::bad_alloc();
 }
 
 WaitPause::WaitPause(const WaitCancel* cancel) : cancel_(cancel) { QueryPerformanceFrequency(&frequency_); }

@@ -9,7 +9,6 @@
 #include <optional>
 #include <span>
 
-#include "owners/handle.hpp"
 #include "recognition/core/wait/change.hpp"
 #include "recognition/core/wait/needles.hpp"
 #include "recognition/core/wait/wait_loop.hpp"
@@ -28,12 +27,15 @@ struct WaitRegion {
 class WaitCancel {
  public:
   WaitCancel();  // std::bad_alloc when the system makes no event
-  void cancel() noexcept { SetEvent(event_.get()); }
-  bool cancelled() const noexcept { return WaitForSingleObject(event_.get(), 0) == WAIT_OBJECT_0; }
-  HANDLE event() const noexcept { return event_.get(); }
+  ~WaitCancel() { CloseHandle(event_); }
+  WaitCancel(const WaitCancel&) = delete;
+  WaitCancel& operator=(const WaitCancel&) = delete;
+  void cancel() noexcept { SetEvent(event_); }
+  bool cancelled() const noexcept { return WaitForSingleObject(event_, 0) == WAIT_OBJECT_0; }
+  HANDLE event() const noexcept { return event_; }
 
  private:
-  owners::Handle event_;
+  HANDLE event_;  // a manual-reset event
 };
 
 // The pause between ticks: QueryPerformanceCounter's clock, and a sleep on the cancel's event.
