@@ -129,13 +129,15 @@ struct WholeImageJob {
 struct WholeImageScreen {
   static constexpr int kMaxBytes = 2;
   static constexpr int kMaxPixels = 4;
+  // Ranges are repeated over a vector's length, so that a vector of candidates loads them.
   struct Byte {
     std::size_t offset;  // from a candidate's base
-    std::uint8_t low, span;
+    std::uint8_t low[kPixelPatternLength];
+    std::uint8_t span[kPixelPatternLength];
   };
   struct Pixel {
     std::size_t offset;  // from a candidate's base
-    // Its blue, green and red ranges repeated pixel after pixel (fourth bytes: any).
+    // Its blue, green and red ranges pixel after pixel (fourth bytes: any).
     std::uint8_t low[kPixelPatternLength];
     std::uint8_t span[kPixelPatternLength];
   };

@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <array>
+#include <iterator>
 #include <cstdlib>
 #include <vector>
 
@@ -155,13 +156,15 @@ void chooseWholeImageScreen(WholeScanJob& job, const WholeImagePair& images) {
 
   WholeImageScreen& screen = job.screen;
   const auto screenByte = [&](const ByteRef& ref) {
+    WholeImageScreen::Byte& byte = screen.bytes[screen.byteCount++];
+    byte.offset = static_cast<std::size_t>(offsetOf(Cell{ref.dy, ref.dx}, S, B) + ref.channel);
     const ByteRange range = toleranceRange(pixelAt(ref.dx, ref.dy)[ref.channel], t);
-    return WholeImageScreen::Byte{static_cast<std::size_t>(offsetOf(Cell{ref.dy, ref.dx}, S, B) + ref.channel),
-                                  range.low, range.span};
+    std::fill(std::begin(byte.low), std::end(byte.low), range.low);
+    std::fill(std::begin(byte.span), std::end(byte.span), range.span);
   };
   screen.byteCount = 0;
   screen.bytesTested = 1;
-  screen.bytes[screen.byteCount++] = screenByte(first);
+  screenByte(first);
   {
     ByteRef second;
     second.count = ~std::uint32_t{0};
@@ -178,7 +181,7 @@ void chooseWholeImageScreen(WholeScanJob& job, const WholeImagePair& images) {
         if (n < second.count) second = {static_cast<std::int32_t>(dx), first.dy, c, n};
       }
     }
-    if (second.count != ~std::uint32_t{0}) screen.bytes[screen.byteCount++] = screenByte(second);
+    if (second.count != ~std::uint32_t{0}) screenByte(second);
   }
 
   // The pixels to choose from.
@@ -236,7 +239,7 @@ void chooseWholeImageScreen(WholeScanJob& job, const WholeImagePair& images) {
       bool pass = true;
       for (int k = 0; k < screen.byteCount; ++k) {
         const std::int64_t at = runStart[g] + i * B + static_cast<std::int64_t>(screen.bytes[k].offset);
-        pass = pass && at < bigSize && inRange(bigPixels[at], screen.bytes[k].low, screen.bytes[k].span);
+        pass = pass && at < bigSize && inRange(bigPixels[at], screen.bytes[k].low[0], screen.bytes[k].span[0]);
       }
       bits |= std::uint64_t{pass} << i;
     }

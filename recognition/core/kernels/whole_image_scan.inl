@@ -6,10 +6,16 @@
 // A vector loaded at a candidate's base + an offset holds that offset's byte for kW / B neighbouring
 // candidates of a row (B bytes per pixel), the i-th one's at byte i x B, so bit i x B of a Mask
 // stands for the i-th candidate. Along each row, blocks of four vectors of candidates are tested on
-// the screen's bytes and passed over whole where no candidate passes; in a block that passes, each
-// vector's candidates are tested on the screen's pixels (a pixel passes where its bytes i x B,
+// the screen's bytes and passed over whole where no candidate passes; in a block that passes, the
+// vectors' candidates are tested on the screen's pixels (a pixel passes where its bytes i x B,
 // i x B + 1 and i x B + 2 all pass), and those left are compared in full. Where a vector would
 // reach past the array, the candidates are taken one at a time.
+
+#if defined(_MSC_VER) && !defined(__clang__)
+#define TAMBLIN_OUT_OF_LINE __declspec(noinline)
+#else
+#define TAMBLIN_OUT_OF_LINE __attribute__((noinline))
+#endif
 
 namespace {
 
@@ -25,6 +31,7 @@ template <std::size_t B, bool Exact, int Bytes>
 class WholeScanner {
  public:
   static constexpr std::size_t kLanes = kW / B;  // candidates in a vector
+  static constexpr std::size_t kStep = kLanes * B;  // bytes from a vector's first candidate to the next one's
   static constexpr std::size_t kUnroll = 4;      // vectors in a block
   static constexpr Mask kLaneBits = candidateBits<B>(kLanes);
 
@@ -53,16 +60,13 @@ class WholeScanner {
           job_.length >= rowBase + reach_ ? (job_.length - rowBase - reach_) / B + 1 : 0;
       // Blocks need their fourth vector in the array and every lane a candidate.
       const std::size_t blockEnd = min(columnEnd, vectorEnd + kLanes - 1);
-      std::size_t blocks = 0, passed = 0;
+      Tally tally;
       while (column + kUnroll * kLanes <= blockEnd) {
-        const std::size_t at = nextBlock(rowBase, column, blockEnd);
-        blocks += (at - column) / (kUnroll * kLanes);
-        column = at;
+        const Passed block = screenBlocks(rowBase, column, blockEnd, tally);
+        column = block.column;
         if (column + kUnroll * kLanes > blockEnd) break;
-        ++blocks;
-        ++passed;
         for (std::size_t u = 0; u < kUnroll; ++u) {
-          const std::size_t hit = tryVector(rowBase + (column + u * kLanes) * B, kLaneBits);
+          const std::size_t hit = compareEach(rowBase + column * B + u * kStep, block.masks[u]);
           if (hit != kNoMatch) return {hit, kNoMatch};
         }
         column += kUnroll * kLanes;
@@ -70,8 +74,8 @@ class WholeScanner {
       // Single vectors, the last perhaps with fewer candidates.
       for (; column < vectorEnd && column < columnEnd; column += kLanes) {
         const std::size_t left = columnEnd - column;
-        const Mask lanes = left < kLanes ? candidateBits<B>(left) : kLaneBits;
-        const std::size_t hit = tryVector(rowBase + column * B, lanes);
+        const std::size_t base = rowBase + column * B;
+        const std::size_t hit = compareEach(base, screenVector(base, left < kLanes ? candidateBits<B>(left) : kLaneBits));
         if (hit != kNoMatch) return {hit, kNoMatch};
       }
       for (; column < columnEnd; ++column) {
@@ -80,14 +84,14 @@ class WholeScanner {
       }
       if (row == lastRow) return {kNoMatch, kNoMatch};
       // One byte lets too many through here: go on with two.
-      if (Bytes == 1 && screen_.byteCount > 1 && blocks >= 4 && 8 * passed > blocks) {
+      if (Bytes == 1 && screen_.byteCount > 1 && tally.blocks >= 4 && 8 * tally.passed > tally.blocks) {
         return {kNoMatch, rowBase + stride};
       }
     }
   }
 
   // Every candidate from `from` on compared in full, without a screen.
-  std::size_t compareEach(std::size_t from) const {
+  std::size_t compareEvery(std::size_t from) const {
     for (std::size_t base = from;;) {
       if (matches(base)) return base;
       if (base == job_.last) return kNoMatch;
@@ -99,44 +103,81 @@ class WholeScanner {
  private:
   static constexpr std::size_t min(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
+  // Blocks looked at and blocks that passed the screen's bytes, along a row.
+  struct Tally {
+    std::size_t blocks = 0, passed = 0;
+  };
+  // A block whose candidates in masks (vector u's in masks[u]) passed the whole screen, at column;
+  // or none, column where the blocks ran out.
+  struct Passed {
+    std::size_t column;
+    Mask masks[kUnroll];
+  };
+
   // The hot loop: blocks of four vectors from column on, while a whole block fits before end, up to
-  // the first in which a candidate passes the screen's bytes; its column, or the column where they
-  // ran out. It calls nothing, so the bytes' ranges stay in registers.
-  std::size_t nextBlock(std::size_t rowBase, std::size_t column, std::size_t end) const {
-    const std::size_t offset0 = screen_.bytes[0].offset;
-    const std::size_t offset1 = screen_.bytes[Bytes > 1 ? 1 : 0].offset;
-    const Range r0 = Isa::range(screen_.bytes[0].low, screen_.bytes[0].span);
-    const Range r1 = Isa::range(screen_.bytes[Bytes > 1 ? 1 : 0].low, screen_.bytes[Bytes > 1 ? 1 : 0].span);
-    constexpr std::size_t step = kLanes * B;  // bytes from one vector's first candidate to the next's
-    auto verdict = [&](const std::uint8_t* at) {
+  // the first with candidates that pass the whole screen. It calls nothing, and nothing calls it
+  // with vectors of its own in registers: no vector waits on the stack (see search_driver.inl).
+  TAMBLIN_OUT_OF_LINE Passed screenBlocks(std::size_t rowBase, std::size_t column, std::size_t end,
+                                          Tally& tally) const {
+    const WholeImageScreen& screen = screen_;
+    const std::size_t offset0 = screen.bytes[0].offset;
+    const std::size_t offset1 = screen.bytes[Bytes > 1 ? 1 : 0].offset;
+    const Range r0 = Isa::rangeOf(screen.bytes[0].low, screen.bytes[0].span);
+    const Range r1 = Isa::rangeOf(screen.bytes[Bytes > 1 ? 1 : 0].low, screen.bytes[Bytes > 1 ? 1 : 0].span);
+    auto bytes = [&](const std::uint8_t* at) {
       Verdict v = check<Exact>(Isa::start(kAll), at + offset0, r0);
       if (Bytes > 1) v = check<Exact>(v, at + offset1, r1);
       return v;
     };
+    // The candidates in mask (of the vector at `at`) that pass the pixel's range r at offset.
+    auto narrow = [&](Mask mask, const std::uint8_t* at, std::size_t offset, const Range& r) {
+      if (mask == 0) return mask;
+      const Mask fine = Isa::passing(check<Exact>(Isa::start(kAll), at + offset, r));
+      return static_cast<Mask>(mask & fine & (fine >> 1) & (fine >> 2));
+    };
     for (; column + kUnroll * kLanes <= end; column += kUnroll * kLanes) {
       const std::uint8_t* at = job_.big + rowBase + column * B;
-      const Verdict any = Isa::eitherVerdict(Isa::eitherVerdict(verdict(at), verdict(at + step)),
-                                             Isa::eitherVerdict(verdict(at + 2 * step), verdict(at + 3 * step)));
-      if ((Isa::passing(any) & kLaneBits) != 0) break;
+      const Verdict v0 = bytes(at), v1 = bytes(at + kStep), v2 = bytes(at + 2 * kStep), v3 = bytes(at + 3 * kStep);
+      ++tally.blocks;
+      if ((Isa::passing(Isa::eitherVerdict(Isa::eitherVerdict(v0, v1), Isa::eitherVerdict(v2, v3))) & kLaneBits) == 0) {
+        continue;
+      }
+      ++tally.passed;
+      Mask m0 = Isa::passing(v0) & kLaneBits, m1 = Isa::passing(v1) & kLaneBits;
+      Mask m2 = Isa::passing(v2) & kLaneBits, m3 = Isa::passing(v3) & kLaneBits;
+      for (int k = 0; k < screen.pixelCount && (m0 | m1 | m2 | m3) != 0; ++k) {
+        const std::size_t offset = screen.pixels[k].offset;
+        const Range r = Isa::rangeOf(screen.pixels[k].low, screen.pixels[k].span);
+        m0 = narrow(m0, at, offset, r);
+        m1 = narrow(m1, at + kStep, offset, r);
+        m2 = narrow(m2, at + 2 * kStep, offset, r);
+        m3 = narrow(m3, at + 3 * kStep, offset, r);
+      }
+      if ((m0 | m1 | m2 | m3) != 0) return {column, {m0, m1, m2, m3}};
     }
-    return column;
+    return {column, {0, 0, 0, 0}};
   }
 
-  // The candidates of the vector at base in lanes (bit i x B: base + i x B) on the whole screen, and
-  // those that pass it compared in full: the first that matches, by its base, or kNoMatch.
-  std::size_t tryVector(std::size_t base, Mask lanes) const {
+  // The candidates of the vector at base in lanes that pass the whole screen.
+  TAMBLIN_OUT_OF_LINE Mask screenVector(std::size_t base, Mask lanes) const {
     const std::uint8_t* at = job_.big + base;
-    Verdict bytes = check<Exact>(Isa::start(lanes), at + screen_.bytes[0].offset,
-                                 Isa::range(screen_.bytes[0].low, screen_.bytes[0].span));
+    const WholeImageScreen& screen = screen_;
+    Verdict v = check<Exact>(Isa::start(lanes), at + screen.bytes[0].offset, Isa::rangeOf(screen.bytes[0].low, screen.bytes[0].span));
     if (Bytes > 1) {
-      bytes = check<Exact>(bytes, at + screen_.bytes[1].offset, Isa::range(screen_.bytes[1].low, screen_.bytes[1].span));
+      v = check<Exact>(v, at + screen.bytes[1].offset, Isa::rangeOf(screen.bytes[1].low, screen.bytes[1].span));
     }
-    Mask mask = Isa::passing(bytes);
-    for (int k = 0; k < screen_.pixelCount && mask != 0; ++k) {
-      const WholeImageScreen::Pixel& pixel = screen_.pixels[k];
+    Mask mask = Isa::passing(v);
+    for (int k = 0; k < screen.pixelCount && mask != 0; ++k) {
+      const WholeImageScreen::Pixel& pixel = screen.pixels[k];
       const Mask fine = Isa::passing(check<Exact>(Isa::start(kAll), at + pixel.offset, Isa::rangeOf(pixel.low, pixel.span)));
       mask &= fine & (fine >> 1) & (fine >> 2);
     }
+    return mask;
+  }
+
+  // The candidates in mask of the vector at base (bit i: base + i) compared in full: the first that
+  // matches, or kNoMatch.
+  std::size_t compareEach(std::size_t base, Mask mask) const {
     for (; mask != 0; mask &= mask - 1) {
       const std::size_t candidate = base + static_cast<std::size_t>(lowestBit(mask));
       if (matches(candidate)) return candidate;
@@ -148,7 +189,7 @@ class WholeScanner {
   bool passesScreen(std::size_t base) const {
     const std::uint8_t* at = job_.big + base;
     for (int k = 0; k < Bytes; ++k) {
-      if (!inRange(at[screen_.bytes[k].offset], screen_.bytes[k].low, screen_.bytes[k].span)) return false;
+      if (!inRange(at[screen_.bytes[k].offset], screen_.bytes[k].low[0], screen_.bytes[k].span[0])) return false;
     }
     for (int k = 0; k < screen_.pixelCount; ++k) {
       const WholeImageScreen::Pixel& pixel = screen_.pixels[k];
@@ -161,7 +202,7 @@ class WholeScanner {
 
   // Whether the candidate at base matches: every row, a vector at a time where the array holds the
   // vectors, else byte by byte up to the array's end (no compared byte lies past it).
-  bool matches(std::size_t base) const {
+  TAMBLIN_OUT_OF_LINE bool matches(std::size_t base) const {
     for (std::size_t i = 0; i < job_.rowCount; ++i) {
       const std::size_t r = job_.rows[i];
       const std::size_t start = base + r * job_.stride;
@@ -193,7 +234,7 @@ std::size_t scanWholeWith(WholeScanJob& job) {
   WholeImageScreen& screen = job.screen;
   const bool screened = screen.byteCount >= 1 && screen.byteCount <= WholeImageScreen::kMaxBytes &&
                         screen.pixelCount >= 0 && screen.pixelCount <= WholeImageScreen::kMaxPixels;
-  if (!screened) return WholeScanner<B, Exact, 1>(job.image, screen).compareEach(job.image.from);
+  if (!screened) return WholeScanner<B, Exact, 1>(job.image, screen).compareEvery(job.image.from);
   std::size_t from = job.image.from;
   if (screen.bytesTested < 2 || screen.byteCount < 2) {
     const ScanOutcome outcome = WholeScanner<B, Exact, 1>(job.image, screen).run(from);
@@ -214,3 +255,5 @@ std::size_t scanWhole(WholeScanJob& job) {
 }
 
 }  // namespace
+
+#undef TAMBLIN_OUT_OF_LINE
