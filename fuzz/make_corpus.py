@@ -80,6 +80,15 @@ def main():
         hit = image(1, 1, 3)[:58] + big_bytes[58:62]
         write("image_search", name, struct.pack("<hhhH", 0, 0, 0, len(small_bytes)) + small_bytes + big_bytes)
         write("image_search", name + "-hit", struct.pack("<hhhH", 2, 1, 1, len(hit)) + hit + big_bytes)
+        # tolerance, start, transparent (flag, colour), then as for image_search
+        write("whole_image_search", name, struct.pack("<hhhBiH", 0, 0, 0, 0, 0, len(small_bytes)) + small_bytes + big_bytes)
+        write("whole_image_search", name + "-hit", struct.pack("<hhhBiH", 2, 1, 1, 0, 0, len(hit)) + hit + big_bytes)
+        write("whole_image_search", name + "-clear", struct.pack("<hhhBiH", 0, 0, 0, 1, 0x00808080, len(small_bytes))
+              + small_bytes + big_bytes)
+    # two rows under a header claiming 65535 x 65535: every candidate's top row lies past the array
+    tall = imgs["2x2-32"]
+    write("whole_image_search", "two-rows-in-huge", struct.pack("<hhhBiH", 0, 0, 0, 0, 0, len(tall)) + tall
+          + imgs["huge-claim"])
     hay = bytes(range(64)) * 3
     write("byte_search", "exact", struct.pack("<hiB", 0, 0, 4) + hay[10:14] + hay)
     write("byte_search", "tolerant", struct.pack("<hiB", 3, 20, 3) + bytes([12, 9, 15]) + hay)

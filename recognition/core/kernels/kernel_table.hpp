@@ -116,7 +116,7 @@ struct WholeImageJob {
   const std::uint8_t* span = nullptr;
   std::size_t pitch = 0;
   std::size_t rowBytes = 0;
-  const std::size_t* rows = nullptr;  // the small image's stored rows with a compared pixel, in the order compared
+  const std::size_t* rows = nullptr;  // the small image's stored rows with a compared pixel
   std::size_t rowCount = 0;
   bool exact = false;  // every compared byte's span is 0
 };
@@ -124,8 +124,8 @@ struct WholeImageJob {
 // The screen of the exact whole-image scan: one or two colour bytes of the small image tested at
 // every candidate (a load and a compare for a vector of candidates), then, where they pass, up to
 // four of its pixels, all chosen on samples of the big image as ones that few candidates pass
-// (whole_image_probes.cpp). Only candidates that pass everything are compared in full. All of them
-// belong to compared pixels.
+// (whole_image_probes.cpp). Only candidates that pass everything are compared in full. All belong
+// to compared pixels, so they lie in the array for every candidate.
 struct WholeImageScreen {
   static constexpr int kMaxBytes = 2;
   static constexpr int kMaxPixels = 4;
@@ -148,6 +148,8 @@ struct WholeImageScreen {
   Pixel pixels[kMaxPixels] = {};
 };
 
+// A scan that let a few compared pixels fail would take the same WholeImageJob beside a screen of
+// its own.
 struct WholeScanJob {
   WholeImageJob image;
   WholeImageScreen screen;

@@ -79,6 +79,7 @@ TAMBLIN_KERNEL_ENTRY std::size_t findPixelAvx2(const PixelScanJob& job) { return
 TAMBLIN_KERNEL_ENTRY std::size_t scanWholeAvx2(WholeScanJob& job) { return scanWhole(job); }
 }  // namespace
 
-const KernelTable kAvx2Kernels = {Kernel::Avx2, &findBytesAvx2, &findBytesNearAvx2, &passMaskAvx2, &findPixelAvx2, &scanWholeAvx2};
+const KernelTable kAvx2Kernels = {Kernel::Avx2, &findBytesAvx2, &findBytesNearAvx2, &passMaskAvx2, &findPixelAvx2,
+                                  &scanWholeAvx2};
 
 }  // namespace tamblin::kernels

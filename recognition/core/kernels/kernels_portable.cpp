@@ -1,6 +1,6 @@
 // The kernels' primitives in plain C++, eight positions at a time: the algorithms of
-// search_driver.inl as they are, for any CPU, and to step through in a debugger. The kernel tests
-// run them beside the vector ones.
+// search_driver.inl and whole_image_scan.inl as they are, for any CPU, and to step through in a
+// debugger. The kernel tests run them beside the vector ones.
 #include <cstddef>
 #include <cstdint>
 

@@ -78,6 +78,7 @@ TAMBLIN_KERNEL_ENTRY std::size_t findPixelSse2(const PixelScanJob& job) { return
 TAMBLIN_KERNEL_ENTRY std::size_t scanWholeSse2(WholeScanJob& job) { return scanWhole(job); }
 }  // namespace
 
-const KernelTable kSse2Kernels = {Kernel::Sse2, &findBytesSse2, &findBytesNearSse2, &passMaskSse2, &findPixelSse2, &scanWholeSse2};
+const KernelTable kSse2Kernels = {Kernel::Sse2, &findBytesSse2, &findBytesNearSse2, &passMaskSse2, &findPixelSse2,
+                                  &scanWholeSse2};
 
 }  // namespace tamblin::kernels

@@ -1,10 +1,11 @@
-// The kernels' algorithms, written once over the primitives of one instruction set.
+// The kernels' algorithms, written once over the primitives of one instruction set: the byte search
+// and the pixel scan here, the whole-image scan in whole_image_scan.inl.
 //
 // Each kernel file (kernels_portable.cpp, kernels_sse2.cpp, kernels_avx2.cpp, kernels_avx512.cpp)
 // defines `struct Isa` in an anonymous namespace, includes this file and whole_image_scan.inl, and
-// puts the entry points at their ends into its KernelTable. Everything here lands in that file's anonymous namespace as well,
-// so the copies built for different instruction sets never meet at link time; for the same reason
-// no standard-library template is used here. kernels_portable.cpp implements the primitives in
+// puts the entry points at its end into its KernelTable. Everything here lands in that file's
+// anonymous namespace as well, so the copies built for different instruction sets never meet at
+// link time; for the same reason no standard-library template is used here. kernels_portable.cpp implements the primitives in
 // plain C++: stepping through it in a debugger shows the algorithm itself.
 //
 // Isa provides:

@@ -75,7 +75,8 @@ class WholeScanner {
       for (; column < vectorEnd && column < columnEnd; column += kLanes) {
         const std::size_t left = columnEnd - column;
         const std::size_t base = rowBase + column * B;
-        const std::size_t hit = compareEach(base, screenVector(base, left < kLanes ? candidateBits<B>(left) : kLaneBits));
+        const Mask lanes = left < kLanes ? candidateBits<B>(left) : kLaneBits;
+        const std::size_t hit = compareEach(base, screenVector(base, lanes));
         if (hit != kNoMatch) return {hit, kNoMatch};
       }
       for (; column < columnEnd; ++column) {
@@ -162,14 +163,16 @@ class WholeScanner {
   TAMBLIN_OUT_OF_LINE Mask screenVector(std::size_t base, Mask lanes) const {
     const std::uint8_t* at = job_.big + base;
     const WholeImageScreen& screen = screen_;
-    Verdict v = check<Exact>(Isa::start(lanes), at + screen.bytes[0].offset, Isa::rangeOf(screen.bytes[0].low, screen.bytes[0].span));
-    if (Bytes > 1) {
-      v = check<Exact>(v, at + screen.bytes[1].offset, Isa::rangeOf(screen.bytes[1].low, screen.bytes[1].span));
+    Verdict v = Isa::start(lanes);
+    for (int k = 0; k < Bytes; ++k) {
+      const WholeImageScreen::Byte& byte = screen.bytes[k];
+      v = check<Exact>(v, at + byte.offset, Isa::rangeOf(byte.low, byte.span));
     }
     Mask mask = Isa::passing(v);
     for (int k = 0; k < screen.pixelCount && mask != 0; ++k) {
       const WholeImageScreen::Pixel& pixel = screen.pixels[k];
-      const Mask fine = Isa::passing(check<Exact>(Isa::start(kAll), at + pixel.offset, Isa::rangeOf(pixel.low, pixel.span)));
+      const Range r = Isa::rangeOf(pixel.low, pixel.span);
+      const Mask fine = Isa::passing(check<Exact>(Isa::start(kAll), at + pixel.offset, r));
       mask &= fine & (fine >> 1) & (fine >> 2);
     }
     return mask;

@@ -4,20 +4,24 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <cstdint>
+#include <iterator>
+#include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "fuzz/fuzz_input.hpp"
+#include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/bitmap_layout.hpp"
+#include "recognition/core/byte_range.hpp"
 #include "recognition/core/byte_search.hpp"
 #include "recognition/core/colour.hpp"
 #include "recognition/core/colour_search.hpp"
 #include "recognition/core/image_search.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"
 #include "recognition/core/kernels/probe_plan.hpp"
+#include "recognition/core/whole_image_search.hpp"
 
 namespace tamblin::kernels {
 namespace {
@@ -333,8 +337,9 @@ TEST_P(KernelTest, ByteKernelsWithAnyProbes) {
     const int tolerance = pickFrom(rng, std::vector<int>{0, 0, 1, 7, 8, 100, 254});
     Bytes low(needle.size()), span(needle.size());
     for (std::size_t k = 0; k < needle.size(); ++k) {
-      low[k] = static_cast<std::uint8_t>(std::max(0, needle[k] - tolerance));
-      span[k] = static_cast<std::uint8_t>(std::min(255, needle[k] + tolerance) - low[k]);
+      const ByteRange range = toleranceRange(needle[k], static_cast<std::uint8_t>(tolerance));
+      low[k] = range.low;
+      span[k] = range.span;
     }
     ByteSearchJob job;
     job.hay = hay.data();
@@ -406,6 +411,25 @@ TEST_P(KernelTest, FuzzSeedsAgainstReference) {
     EXPECT_EQ(findImageWith(kernel(), big, small, tolerance, start), findImageReference(big, small, tolerance, start));
     ++inputs;
   }
+  for (const Bytes& seed : seeds("whole_image_search")) {
+    fuzz::Input input(seed.data(), seed.size());
+    const auto tolerance = static_cast<std::int32_t>(input.take<std::int16_t>());
+    const ImagePoint start{input.take<std::int16_t>(), input.take<std::int16_t>()};
+    const bool clear = (input.take<std::uint8_t>() & 1) != 0;
+    const auto colour = input.take<std::int32_t>();
+    const std::optional<Colour> transparent = clear ? std::optional<Colour>(colour) : std::nullopt;
+    const ByteView smallView = input.takeBytes(input.take<std::uint16_t>());
+    const Bytes small(smallView.begin(), smallView.end());
+    const Bytes big(input.rest().begin(), input.rest().end());
+    // Headers claiming 65535 x 65535 pixels keep the reference busy for hours: the kernels agree there.
+    const bool huge = getImageInfo(big).width > 1000 && getImageInfo(big).height > 1000;
+    const ImagePoint expected = huge ? findImageWholeWith(Kernel::Portable, big, small, tolerance, transparent, start)
+                                     : findImageWholeReference(big, small, tolerance, transparent, start);
+    if (!(huge && kernel() == Kernel::Scalar)) {
+      EXPECT_EQ(findImageWholeWith(kernel(), big, small, tolerance, transparent, start), expected);
+    }
+    ++inputs;
+  }
   for (const Bytes& seed : seeds("colour_search")) {
     fuzz::Input input(seed.data(), seed.size());
     const auto tolerance = static_cast<std::int32_t>(input.take<std::int16_t>());
@@ -425,6 +449,28 @@ INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::ValuesIn(kAllKernels),
 
 // ---------------------------------------------------------------------------------------------
 
+// The rule every search compares by, in the definitions' words and as the kernels' ranges: the same
+// bytes for every value and tolerance, and every byte at 255.
+TEST(ByteRanges, ToleranceRangesHoldExactlyTheBytesWithinTolerance) {
+  for (int t = 0; t <= 255; ++t) {
+    for (int v = 0; v <= 255; ++v) {
+      const ByteRange range = toleranceRange(static_cast<std::uint8_t>(v), static_cast<std::uint8_t>(t));
+      ASSERT_LE(range.low + range.span, 255) << v << " within " << t;
+      for (int b = 0; b <= 255; ++b) {
+        const auto byte = static_cast<std::uint8_t>(b), value = static_cast<std::uint8_t>(v);
+        if (inRange(byte, range) != withinTolerance(byte, value, t)) {
+          FAIL() << b << " against " << v << " within " << t << ": in range " << inRange(byte, range);
+        }
+      }
+    }
+  }
+  EXPECT_EQ(imageTolerance(INT32_MIN), 0);
+  EXPECT_EQ(imageTolerance(0), 0);
+  EXPECT_EQ(imageTolerance(254), 254);
+  EXPECT_EQ(imageTolerance(INT32_MAX), 255);
+  EXPECT_FALSE(withinTolerance(7, 7, -1));
+}
+
 TEST(KernelDispatch, ForcingChoosesTheKernelAndRefusesMissingOnes) {
   EXPECT_TRUE(kernelAvailable(Kernel::Scalar));
   EXPECT_TRUE(kernelAvailable(bestKernel()));
@@ -437,6 +483,9 @@ TEST(KernelDispatch, ForcingChoosesTheKernelAndRefusesMissingOnes) {
     const Bytes hay = {1, 2, 3, 4, 5};
     const Bytes needle = {4, 6};
     EXPECT_EQ(findBytesTolerant(hay, needle, 0, 1), 4);
+    const Bytes big = makeBitmapImage(3, 1, 24, Bytes{1, 2, 3, 4, 5, 6, 7, 8, 9, 0, 0, 0});
+    const Bytes small = makeBitmapImage(1, 1, 24, Bytes{7, 8, 9, 0});
+    EXPECT_EQ(findImageWhole(big, small), (ImagePoint{3, 1}));
   }
   EXPECT_TRUE(setForcedKernel(std::nullopt));
   EXPECT_EQ(activeKernel(), bestKernel());
@@ -452,8 +501,9 @@ TEST(KernelProbes, RareBytesAreProbedNotTheEnds) {
   for (const int tolerance : {0, 8}) {
     Bytes low(needle.size()), span(needle.size());
     for (std::size_t k = 0; k < needle.size(); ++k) {
-      low[k] = static_cast<std::uint8_t>(std::max(0, needle[k] - tolerance));
-      span[k] = static_cast<std::uint8_t>(std::min(255, needle[k] + tolerance) - low[k]);
+      const ByteRange range = toleranceRange(needle[k], static_cast<std::uint8_t>(tolerance));
+      low[k] = range.low;
+      span[k] = range.span;
     }
     ByteSearchJob job;
     job.hay = hay.data();
