@@ -1,6 +1,7 @@
 #include "recognition/core/whole_image_search.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -48,6 +49,25 @@ struct Comparison {
     }
     return true;
   }
+
+  // How many small pixels fail at the candidate, counted until `enough` of them have.
+  std::int64_t failures(Place candidate, std::int64_t enough) const {
+    std::int64_t n = 0;
+    for (std::int64_t y = 1; y <= small.height; ++y) {
+      for (std::int64_t x = 1; x <= small.width; ++x) {
+        if (!pixelMatches(candidate, {x, y}) && ++n >= enough) return n;
+      }
+    }
+    return n;
+  }
+  bool nearlyMatchesAt(Place candidate, std::int64_t misses) const {
+    const std::int64_t enough = misses < std::numeric_limits<std::int64_t>::max() ? misses + 1 : misses;
+    return failures(candidate, enough) <= misses;
+  }
+
+  bool isCandidate(Place place) const {
+    return place.x >= 1 && place.x <= big.width - small.width + 1 && place.y >= small.height && place.y <= big.height;
+  }
 };
 
 // The comparison of two arrays, or nullopt when either holds no image or the small one lacks bytes.
@@ -79,6 +99,53 @@ ImagePoint findImageWholeReference(ByteView bigImage, ByteView smallImage, std::
   return kNotFound;
 }
 
+ImagePoint findImageNearReference(ByteView bigImage, ByteView smallImage, std::int64_t misses,
+                                  std::int32_t tolerance, std::optional<Colour> transparent, ImagePoint start) {
+  const std::optional<Comparison> c = comparisonOf(bigImage, smallImage, tolerance, transparent);
+  if (!c) return kNotFound;
+  const std::int64_t m = misses > 0 ? misses : 0;
+  for (std::int64_t Y = c->big.height; Y >= c->small.height; --Y) {
+    for (std::int64_t X = 1; X <= c->big.width - c->small.width + 1; ++X) {
+      if (whole_image::comesAfter({X, Y}, start) && c->nearlyMatchesAt({X, Y}, m)) {
+        return {static_cast<std::int32_t>(X), static_cast<std::int32_t>(Y)};
+      }
+    }
+  }
+  return kNotFound;
+}
+
+std::optional<std::int64_t> countMisses(ByteView bigImage, ByteView smallImage, ImagePoint at, std::int32_t tolerance,
+                                        std::optional<Colour> transparent) {
+  const std::optional<Comparison> c = comparisonOf(bigImage, smallImage, tolerance, transparent);
+  if (!c || !c->isCandidate({at.x, at.y})) return std::nullopt;
+  return c->failures({at.x, at.y}, std::numeric_limits<std::int64_t>::max());
+}
+
+std::optional<std::int64_t> comparedPixels(ByteView smallImage, std::optional<Colour> transparent) {
+  const std::optional<ImageFigures> small = imageFigures(smallImage);
+  if (!small || static_cast<std::int64_t>(small->pixels.size()) < pixelBytesNeeded(*small)) return std::nullopt;
+  std::int64_t n = 0;
+  for (std::int64_t y = 1; y <= small->height; ++y) {
+    for (std::int64_t x = 1; x <= small->width; ++x) {
+      n += whole_image::isTransparentPixel(whole_image::pixelAt(*small, {x, y}), transparent) ? 0 : 1;
+    }
+  }
+  return n;
+}
+
+std::optional<std::int64_t> missesForShare(double share, std::int64_t compared) {
+  if (!(share > 0.0 && share <= 1.0) || compared < 0) return std::nullopt;
+  // The small addend keeps a share that is exact in decimals (0.95 of 20 pixels: 1 miss) from
+  // losing a pixel to binary rounding.
+  return static_cast<std::int64_t>(std::floor((1.0 - share) * static_cast<double>(compared) + 0.0000001));
+}
+
+std::optional<std::int64_t> missesForShare(ByteView smallImage, std::optional<Colour> transparent, double share) {
+  const std::optional<std::int64_t> compared = comparedPixels(smallImage, transparent);
+  if (!compared) return std::nullopt;
+  return missesForShare(share, *compared);
+}
+
 // ---------------------------------------------------------------------------------------------
 // The fast search: the first candidates plainly, then the kernel's scan (WholeScanJob in
 // kernels/kernel_table.hpp) over the small image turned into byte ranges, screened on bytes and
@@ -99,15 +166,16 @@ struct WholeImageSearch::State {
   ByteView bigImage, smallImage;  // as given, for the reference
   std::int32_t tolerance = 0;
   std::optional<Colour> transparent;
+  std::int64_t misses = 0;  // 0 or more; below the number of compared pixels unless none are
   std::optional<kernels::Kernel> kernel;  // nullopt: the active one at each search
 
   std::optional<Comparison> comparison;
   std::int64_t lastColumn = -1;
-  // The last candidate worth visiting: past it a compared pixel would leave the big array, so none
-  // matches. Without a compared pixel, the last candidate.
+  // The last candidate worth visiting: past it more compared pixels than the misses would leave the
+  // big array, so none matches. When every candidate matches, the last candidate.
   std::optional<Cell> last;
-  // The small image's stored rows (0 its bottom one) with a compared pixel; none: every candidate
-  // matches.
+  // The small image's stored rows (0 its bottom one) with a compared pixel; none when every
+  // candidate matches (no compared pixel, or no more of them than the misses).
   std::vector<std::size_t> rows;
   Place firstCompared;  // the first compared small pixel of the lowest of them, tested first
 
@@ -123,6 +191,7 @@ struct WholeImageSearch::State {
   }
   bool plainlyMatches(Cell cell) const {
     const Place candidate = whole_image::placeOf(cell, comparison->big.height);
+    if (misses > 0) return comparison->nearlyMatchesAt(candidate, misses);
     return comparison->pixelMatches(candidate, firstCompared) && comparison->matchesAt(candidate);
   }
   // Up to `count` candidates from cell on, plainly: Found with cell the match, Ended, or Left
@@ -141,18 +210,27 @@ struct WholeImageSearch::State {
 
 namespace {
 
-// The last candidate whose compared pixels all lie in the big array, the candidates having columns
-// 0 to lastColumn and rows 0 to lastRow. Candidates come in order of their bases, and a candidate's
-// last compared byte is its top compared row's last compared pixel's last byte.
-std::optional<Cell> lastInArray(const Comparison& c, const std::vector<std::size_t>& rows, std::int64_t lastRow,
-                                std::int64_t lastColumn) {
-  const auto top = static_cast<std::int64_t>(rows.back());
-  std::int64_t lastX = c.small.width;
-  while (whole_image::isTransparentPixel(whole_image::pixelAt(c.small, {lastX, c.small.height - top}), c.transparent)) {
-    --lastX;
+// The small image's k-th compared pixel (from 1) in the order of its bytes: stored rows upwards,
+// each left to right.
+Cell kthCompared(const Comparison& c, std::int64_t k) {
+  for (std::int64_t row = 0;; ++row) {
+    for (std::int64_t x = 1; x <= c.small.width; ++x) {
+      if (!whole_image::isTransparentPixel(whole_image::pixelAt(c.small, {x, c.small.height - row}), c.transparent) &&
+          --k == 0) {
+        return {row, x - 1};
+      }
+    }
   }
+}
+
+// The last candidate at which no more than `misses` compared pixels lie past the big array, the
+// candidates having columns 0 to lastColumn and rows 0 to lastRow, 1 <= compared - misses.
+// Candidates come in order of their bases, and the pixels past the array are the last ones in the
+// order of their bytes: the (compared - misses)-th must lie in it.
+std::optional<Cell> lastInArray(const Comparison& c, std::int64_t compared, std::int64_t misses, std::int64_t lastRow,
+                                std::int64_t lastColumn) {
   const std::int64_t B = c.big.bytesPerPixel;
-  const std::int64_t reach = whole_image::offsetOf(Cell{top, lastX - 1}, c.big.stride, B) + B;
+  const std::int64_t reach = whole_image::offsetOf(kthCompared(c, compared - misses), c.big.stride, B) + B;
   const auto length = static_cast<std::int64_t>(c.big.pixels.size());
   if (length < reach) return std::nullopt;
   const Cell at = whole_image::cellAt(length - reach, c.big.stride, B);
@@ -182,7 +260,8 @@ void WholeImageSearch::State::plan() {
   for (const std::size_t r : rows) {
     const auto row = static_cast<std::int64_t>(r);
     for (std::int64_t x = 0; x < c.small.width; ++x) {
-      const std::uint8_t* pixel = c.small.pixels.data() + whole_image::offsetOf(Cell{row, x}, c.small.stride, c.small.bytesPerPixel);
+      const std::uint8_t* pixel =
+          c.small.pixels.data() + whole_image::offsetOf(Cell{row, x}, c.small.stride, c.small.bytesPerPixel);
       if (whole_image::isTransparentPixel(pixel, transparent)) continue;
       const std::int64_t at = row * pitch + x * B;
       for (int k = 0; k < 3; ++k) {
@@ -212,30 +291,35 @@ void WholeImageSearch::State::plan() {
 }
 
 WholeImageSearch::WholeImageSearch(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
-                                   std::optional<Colour> transparent)
+                                   std::optional<Colour> transparent, std::int64_t misses)
     : state_(std::make_unique<State>()) {
   State& st = *state_;
   st.bigImage = bigImage;
   st.smallImage = smallImage;
   st.tolerance = tolerance;
   st.transparent = transparent;
+  st.misses = misses > 0 ? misses : 0;
   st.comparison = comparisonOf(bigImage, smallImage, tolerance, transparent);
   if (!st.comparison) return;
   const Comparison& c = *st.comparison;
   if (c.small.width > c.big.width || c.small.height > c.big.height) return;  // no candidates
   const std::int64_t lastRow = c.big.height - c.small.height;
   st.lastColumn = c.big.width - c.small.width;
+  std::int64_t compared = 0;
   for (std::int64_t r = 0; r < c.small.height; ++r) {
+    bool counted = false;
     for (std::int64_t x = 1; x <= c.small.width; ++x) {
       const Place pixel{x, c.small.height - r};
       if (whole_image::isTransparentPixel(whole_image::pixelAt(c.small, pixel), transparent)) continue;
       if (st.rows.empty()) st.firstCompared = pixel;
-      st.rows.push_back(static_cast<std::size_t>(r));
-      break;
+      if (!counted) st.rows.push_back(static_cast<std::size_t>(r));
+      counted = true;
+      ++compared;
     }
   }
+  if (st.misses >= compared) st.rows.clear();
   st.last = st.rows.empty() ? std::optional<Cell>(Cell{lastRow, st.lastColumn})
-                            : lastInArray(c, st.rows, lastRow, st.lastColumn);
+                            : lastInArray(c, compared, st.misses, lastRow, st.lastColumn);
 }
 
 WholeImageSearch::~WholeImageSearch() = default;
@@ -248,13 +332,16 @@ ImagePoint WholeImageSearch::find(ImagePoint start) {
   const kernels::Kernel kernel =
       st.kernel && kernels::kernelAvailable(*st.kernel) ? *st.kernel : kernels::activeKernel();
   const kernels::KernelTable* table = kernels::kernelTable(kernel);
-  if (!table) return findImageWholeReference(st.bigImage, st.smallImage, st.tolerance, st.transparent, start);
+  if (!table) return findImageNearReference(st.bigImage, st.smallImage, st.misses, st.tolerance, st.transparent, start);
   if (!st.last) return kNotFound;
   Cell cell = whole_image::firstCellAfter(start, st.comparison->big.height, st.lastColumn);
   if (cell.row > st.last->row || (cell.row == st.last->row && cell.column > st.last->column)) return kNotFound;
   if (st.rows.empty()) return st.answer(cell);
 
   State::Plainly plainly = st.compare(cell, kPlainCandidates);
+  if (plainly == State::Plainly::Left && st.misses > 0) {
+    plainly = st.compare(cell, std::numeric_limits<std::int64_t>::max());
+  }
   if (plainly == State::Plainly::Left) {
     if (!st.planned) st.plan();
     if (!st.scannable) plainly = st.compare(cell, std::numeric_limits<std::int64_t>::max());
@@ -279,10 +366,23 @@ ImagePoint findImageWholeWith(kernels::Kernel kernel, ByteView bigImage, ByteVie
   return search.find(start);
 }
 
-std::vector<ImagePoint> findAllImagesWhole(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
-                                           std::optional<Colour> transparent, ImagePoint start, std::size_t limit) {
+ImagePoint findImageNear(ByteView bigImage, ByteView smallImage, std::int64_t misses, std::int32_t tolerance,
+                         std::optional<Colour> transparent, ImagePoint start) {
+  return WholeImageSearch(bigImage, smallImage, tolerance, transparent, misses).find(start);
+}
+
+ImagePoint findImageNearWith(kernels::Kernel kernel, ByteView bigImage, ByteView smallImage, std::int64_t misses,
+                             std::int32_t tolerance, std::optional<Colour> transparent, ImagePoint start) {
+  WholeImageSearch search(bigImage, smallImage, tolerance, transparent, misses);
+  search.useKernel(kernel);
+  return search.find(start);
+}
+
+std::vector<ImagePoint> findAllImagesNear(ByteView bigImage, ByteView smallImage, std::int64_t misses,
+                                          std::int32_t tolerance, std::optional<Colour> transparent, ImagePoint start,
+                                          std::size_t limit) {
   std::vector<ImagePoint> answers;
-  WholeImageSearch search(bigImage, smallImage, tolerance, transparent);
+  WholeImageSearch search(bigImage, smallImage, tolerance, transparent, misses);
   while (answers.size() < limit) {
     const ImagePoint answer = search.find(start);
     if (answer == kNotFound) break;
@@ -290,6 +390,11 @@ std::vector<ImagePoint> findAllImagesWhole(ByteView bigImage, ByteView smallImag
     start = answer;
   }
   return answers;
+}
+
+std::vector<ImagePoint> findAllImagesWhole(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
+                                           std::optional<Colour> transparent, ImagePoint start, std::size_t limit) {
+  return findAllImagesNear(bigImage, smallImage, 0, tolerance, transparent, start, limit);
 }
 
 ImagePoint anchorPoint(ImagePoint answer, std::int32_t smallWidth, std::int32_t smallHeight, Anchor anchor) {

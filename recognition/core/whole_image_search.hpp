@@ -18,6 +18,12 @@
 // Arrays shorter than their headers claim: a big pixel whose bytes are not all in the array matches
 // no compared small pixel (it may lie under a transparent one); a small image that lacks any of its
 // pixels' bytes is found nowhere. Answer (-1, -1): no match, or either array holds no image.
+//
+// Near matches. With misses M, a candidate matches when at most M of the small image's compared
+// pixels fail the test above (those over bytes missing from the big array fail too); everything
+// else is as above. M = 0 (or below) is the whole-image search itself; an M at or above the number
+// of compared pixels matches at the first candidate. A share S of the compared pixels that must
+// pass (0 < S <= 1) stands for M = floor((1 - S) x compared + 0.0000001): missesForShare.
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -52,12 +58,41 @@ std::vector<ImagePoint> findAllImagesWhole(ByteView bigImage, ByteView smallImag
                                            std::optional<Colour> transparent = std::nullopt, ImagePoint start = {},
                                            std::size_t limit = std::numeric_limits<std::size_t>::max());
 
+// The near search: the first near match after start with at most `misses` failing pixels, on the
+// active kernel; its plain reference; the same on the kernel named; every match after start.
+ImagePoint findImageNear(ByteView bigImage, ByteView smallImage, std::int64_t misses, std::int32_t tolerance = 0,
+                         std::optional<Colour> transparent = std::nullopt, ImagePoint start = {});
+ImagePoint findImageNearReference(ByteView bigImage, ByteView smallImage, std::int64_t misses,
+                                  std::int32_t tolerance = 0, std::optional<Colour> transparent = std::nullopt,
+                                  ImagePoint start = {});
+ImagePoint findImageNearWith(kernels::Kernel kernel, ByteView bigImage, ByteView smallImage, std::int64_t misses,
+                             std::int32_t tolerance, std::optional<Colour> transparent, ImagePoint start);
+std::vector<ImagePoint> findAllImagesNear(ByteView bigImage, ByteView smallImage, std::int64_t misses,
+                                          std::int32_t tolerance = 0, std::optional<Colour> transparent = std::nullopt,
+                                          ImagePoint start = {},
+                                          std::size_t limit = std::numeric_limits<std::size_t>::max());
+
+// The small image's compared pixels (those not of the transparent colour); nullopt when the array
+// holds no image or lacks any of its pixels' bytes (a small image found nowhere).
+std::optional<std::int64_t> comparedPixels(ByteView smallImage, std::optional<Colour> transparent);
+// The misses a share of compared pixels allows: floor((1 - share) x compared + 0.0000001), for
+// 0 < share <= 1; nullopt for any other share (NaN included). The one home of the rule.
+std::optional<std::int64_t> missesForShare(double share, std::int64_t compared);
+// The same for a small image's compared pixels; nullopt as comparedPixels, or for a share out of range.
+std::optional<std::int64_t> missesForShare(ByteView smallImage, std::optional<Colour> transparent, double share);
+// How many of the small image's compared pixels fail at candidate `at` (its bottom-left pixel on
+// it), for tuning a share; nullopt when `at` is no candidate, either array holds no image, or the
+// small one lacks any of its pixels' bytes.
+std::optional<std::int64_t> countMisses(ByteView bigImage, ByteView smallImage, ImagePoint at,
+                                        std::int32_t tolerance = 0, std::optional<Colour> transparent = std::nullopt);
+
 // A search prepared once for one big and one small image (neither copied: both must outlive it),
-// answering for any number of start points; what findAllImagesWhole walks with.
+// answering for any number of start points; what findAllImagesWhole walks with. With misses above
+// 0, the near search.
 class WholeImageSearch {
  public:
   WholeImageSearch(ByteView bigImage, ByteView smallImage, std::int32_t tolerance = 0,
-                   std::optional<Colour> transparent = std::nullopt);
+                   std::optional<Colour> transparent = std::nullopt, std::int64_t misses = 0);
   ~WholeImageSearch();
   WholeImageSearch(WholeImageSearch&&) noexcept;
   WholeImageSearch& operator=(WholeImageSearch&&) noexcept;
