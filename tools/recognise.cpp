@@ -9,6 +9,7 @@
 #include "tools/core_commands.hpp"
 #include "tools/screen_commands.hpp"
 #include "tools/status.hpp"
+#include "tools/wait_commands.hpp"
 
 namespace {
 
@@ -16,6 +17,7 @@ void printUsage(std::FILE* out) {
   std::fputs("usage: recognise COMMAND ARGUMENTS...\n", out);
   std::fputs(std::string(tamblin::tool::coreCommandUsage()).c_str(), out);
   std::fputs(std::string(tamblin::tool::screenCommandUsage()).c_str(), out);
+  std::fputs(std::string(tamblin::tool::waitCommandUsage()).c_str(), out);
   std::fputs(
       "Numbers are decimal or 0x-hex, negative allowed; hex up to 0xFFFFFFFF is a 32-bit pattern.\n"
       "A colour is any 32-bit value: decimal, signed or unsigned (4278190080 is 0xFF000000), or hex.\n"
@@ -43,6 +45,7 @@ int main(int argc, char** argv) {
   try {
     if (const std::optional<int> status = tamblin::tool::runCoreCommand(command, args)) return *status;
     if (const std::optional<int> status = tamblin::tool::runScreenCommand(command, args)) return *status;
+    if (const std::optional<int> status = tamblin::tool::runWaitCommand(command, args)) return *status;
     tamblin::cli::fail("unknown command '" + std::string(command) + "'; 'recognise --help' lists them");
   } catch (const tamblin::cli::UsageError& error) {
     std::fprintf(stderr, "recognise: %s\n", error.what());

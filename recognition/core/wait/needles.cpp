@@ -1,5 +1,7 @@
 #include "recognition/core/wait/needles.hpp"
 
+#include <algorithm>
+#include <cstring>
 #include <utility>
 
 #include "recognition/core/bitmap_image.hpp"
@@ -111,7 +113,8 @@ class ColourSearch final : public NeedleSearches::Prepared {
 
 }  // namespace
 
-NeedleSearches::NeedleSearches(std::span<const Needle> needles, ByteView picture) : picture_(picture) {
+NeedleSearches::NeedleSearches(std::span<const Needle> needles, ByteView picture)
+    : picture_(picture), remember_(needles.size() >= 2) {
   prepared_.reserve(needles.size());
   for (const Needle& needle : needles) {
     switch (needle.kind) {
@@ -132,12 +135,52 @@ NeedleSearches::~NeedleSearches() = default;
 NeedleSearches::NeedleSearches(NeedleSearches&&) noexcept = default;
 NeedleSearches& NeedleSearches::operator=(NeedleSearches&&) noexcept = default;
 
-std::optional<Sighting> NeedleSearches::first() {
-  for (std::size_t i = 0; i < prepared_.size(); ++i) {
-    const ImagePoint point = prepared_[i]->find();
-    if (point != kNotFound) return Sighting{i, point};
+namespace {
+
+// memcmp's equality over a piece, in words the compiler can put in vectors: a C runtime's memcmp
+// may go byte by byte (Wine's msvcrt does), three times slower over a screen.
+bool samePiece(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
+  std::size_t at = 0;
+  std::uint64_t differ = 0;
+  for (; at + 8 <= length; at += 8) {
+    std::uint64_t x, y;
+    std::memcpy(&x, a + at, 8);
+    std::memcpy(&y, b + at, 8);
+    differ |= x ^ y;
   }
-  return std::nullopt;
+  for (; at < length; ++at) differ |= a[at] ^ b[at];
+  return differ == 0;
+}
+
+}  // namespace
+
+bool NeedleSearches::pictureChanged() {
+  if (seen_.size() != picture_.size()) {
+    seen_.assign(picture_.begin(), picture_.end());
+    return true;
+  }
+  // Compared and copied in pieces: a change of a few rows copies a few pieces.
+  constexpr std::size_t kPiece = 16384;
+  bool changed = false;
+  for (std::size_t at = 0; at < picture_.size(); at += kPiece) {
+    const std::size_t length = std::min(kPiece, picture_.size() - at);
+    if (!samePiece(seen_.data() + at, picture_.data() + at, length)) {
+      std::memcpy(seen_.data() + at, picture_.data() + at, length);
+      changed = true;
+    }
+  }
+  return changed;
+}
+
+std::optional<Sighting> NeedleSearches::first() {
+  if (remember_ && !pictureChanged() && searched_) return answer_;
+  answer_.reset();
+  for (std::size_t i = 0; i < prepared_.size() && !answer_; ++i) {
+    const ImagePoint point = prepared_[i]->find();
+    if (point != kNotFound) answer_ = Sighting{i, point};
+  }
+  searched_ = true;
+  return answer_;
 }
 
 }  // namespace tamblin::wait

@@ -51,15 +51,24 @@ class NeedleSearches {
   NeedleSearches(NeedleSearches&&) noexcept;
   NeedleSearches& operator=(NeedleSearches&&) noexcept;
 
-  // The first needle, in the order given, that the picture holds now.
+  // The first needle, in the order given, that the picture holds now. Of several needles, a picture
+  // that has not changed since the last call is answered as it was then, without a search: a
+  // waiting screen mostly stands still, and one pass over it costs less than two searches.
   std::optional<Sighting> first();
   ByteView picture() const { return picture_; }
 
   struct Prepared;
 
  private:
+  // Brings the copy up to the picture; whether anything differed.
+  bool pictureChanged();
+
   ByteView picture_;
   std::vector<std::unique_ptr<Prepared>> prepared_;
+  bool remember_ = false;
+  bool searched_ = false;
+  ByteArray seen_;  // with remember_: the picture as it was last searched
+  std::optional<Sighting> answer_;
 };
 
 }  // namespace tamblin::wait

@@ -53,6 +53,7 @@ struct Look {
   std::vector<Placed> needles;
   RECT block{0, 0, 0, 0};
   COLORREF blockColour = RGB(0, 0, 0);
+  COLORREF background = kBackground;
 };
 
 class Stage {
@@ -202,17 +203,14 @@ class Stage {
     if (w <= 0 || h <= 0) return;
     std::vector<std::uint32_t> pixels;
     try {
-      pixels.assign(static_cast<std::size_t>(w) * h,
-                    (GetRValue(kBackground) << 16) | (GetGValue(kBackground) << 8) | GetBValue(kBackground));
+      pixels.assign(static_cast<std::size_t>(w) * h, (GetRValue(look_.background) << 16) |
+                                                        (GetGValue(look_.background) << 8) | GetBValue(look_.background));
     } catch (...) {
       return;  // nothing may leave a window procedure
     }
     const auto put = [&](int x, int y, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
       if (x >= 0 && y >= 0 && x < w && y < h) pixels[static_cast<std::size_t>(y) * w + x] = (r << 16) | (g << 8) | b;
     };
-    for (int y = look_.block.top; y < look_.block.bottom; ++y)
-      for (int x = look_.block.left; x < look_.block.right; ++x)
-        put(x, y, GetRValue(look_.blockColour), GetGValue(look_.blockColour), GetBValue(look_.blockColour));
     for (const Look::Placed& placed : look_.needles) {
       const tamblin::ImageInfo info = tamblin::getImageInfo(*placed.image);
       for (int y = 1; y <= info.height; ++y)
@@ -221,6 +219,10 @@ class Stage {
           put(placed.left + x - 1, placed.top + y - 1, c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
         }
     }
+    // Over the needles: a block may cover part of one.
+    for (int y = look_.block.top; y < look_.block.bottom; ++y)
+      for (int x = look_.block.left; x < look_.block.right; ++x)
+        put(x, y, GetRValue(look_.blockColour), GetGValue(look_.blockColour), GetBValue(look_.blockColour));
     BITMAPINFO info{};
     info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
     info.bmiHeader.biWidth = w;
