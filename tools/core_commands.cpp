@@ -57,11 +57,11 @@ int printPoints(const Arguments& arguments, Search search) {
 }
 
 int findImageCommand(std::span<char*> args) {
-  const Arguments arguments(args, {"--tolerance", "--start", "--transparent", "--anchor", "--limit"},
-                            {"--all", "--raw", "--whole"});
+  const Arguments arguments(args, {"--tolerance", "--start", "--transparent", "--anchor", "--limit", "--misses", "--share"},
+                            {"--all", "--raw", "--whole", "--count-misses"});
   arguments.expectPositional(2, 2,
-                             "find-image BIG SMALL [--whole [--transparent COLOUR] [--anchor bottom-left|top-left|centre]] "
-                             "[--tolerance T] [--start X,Y] [--all] [--limit N] [--raw]");
+                             "find-image BIG SMALL [--whole [--misses M | --share S] [--count-misses] [--transparent COLOUR] "
+                             "[--anchor bottom-left|top-left|centre]] [--tolerance T] [--start X,Y] [--all] [--limit N] [--raw]");
   const SearchStyle style = searchStyle(arguments, true);
   const cli::FileBytes big = load(arguments, 0);
   const Needle needle = prepareNeedle(loadImage(std::string(arguments.at(1)), arguments.flag("--raw")), style);
@@ -136,8 +136,12 @@ std::string_view coreCommandUsage() {
          "  pixel IMAGE X Y                     0x00BBGGRR, or -1\n"
          "  find-image BIG SMALL [--tolerance T] [--start X,Y] [--all]     X Y per line\n"
          "             [--whole [--transparent COLOUR] [--anchor bottom-left|top-left|centre]] [--limit N]\n"
+         "             [--whole [--misses M | --share S] [--count-misses]]\n"
          "                                      --whole: every pixel of SMALL compared, not only its\n"
-         "                                      bottom row; --limit N: at most N answers (implies --all)\n"
+         "                                      bottom row; --limit N: at most N answers (implies --all);\n"
+         "                                      --misses M: up to M of its pixels may fail; --share S: at\n"
+         "                                      least S (0 < S <= 1) of them must pass; --count-misses:\n"
+         "                                      each answer's failing pixels as a third column\n"
          "  find-colour IMAGE COLOUR [--tolerance T] [--start X,Y] [--all] X Y per line\n"
          "  find-bytes HAYSTACK NEEDLE [--start N] [--tolerance T]         position from 1, or -1\n"
          "  colour grey|quantise565 C           0x00BBGGRR\n"

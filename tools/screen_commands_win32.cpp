@@ -239,11 +239,13 @@ struct SearchOptions {
   std::int32_t x, y, width, height;
 };
 const std::initializer_list<std::string_view> kRegionSearchOptions{
-    "--x", "--y", "--width", "--height", "--tolerance", "--start", "--window", "--transparent", "--anchor"};
+    "--x", "--y", "--width", "--height", "--tolerance", "--start", "--window", "--transparent", "--anchor",
+    "--misses", "--share"};
 const std::initializer_list<std::string_view> kWindowSearchOptions{
-    "--x", "--y", "--width", "--height", "--tolerance", "--start", "--transparent", "--anchor"};
+    "--x", "--y", "--width", "--height", "--tolerance", "--start", "--transparent", "--anchor", "--misses", "--share"};
 constexpr std::string_view kSearchUsage =
     "[--x X --y Y --width N --height N] [--tolerance T] [--start X,Y] [--whole [--anchor A]]";
+constexpr std::string_view kNearUsage = " [--whole [--misses M | --share S] [--count-misses]]";
 
 SearchOptions searchOptions(const Arguments& arguments) {
   return {arguments.number("--x", 0), arguments.number("--y", 0), arguments.number("--width", 0),
@@ -301,7 +303,7 @@ int findImagesIn(const Arguments& arguments, std::size_t first, const Capture& c
     const ImagePoint answer = style.whole ? searchNeedle(picture, needle, style, style.start)
                                           : session.recognition().findImage(picture, needle.image, style.tolerance,
                                                                             style.start);
-    std::printf("%s\n", answerText(answer, needle, style).c_str());
+    std::printf("%s\n", answerLine(picture, answer, needle, style).c_str());
     if (answer == kNotFound) status = cli::kExitNotFound;
   }
   return status;
@@ -310,6 +312,8 @@ int findImagesIn(const Arguments& arguments, std::size_t first, const Capture& c
 int findColoursIn(const Arguments& arguments, std::size_t first, const Capture& capture) {
   const SearchStyle style = searchStyle(arguments, false);
   if (style.transparent) cli::fail("--transparent is for images");
+  // A colour is one pixel: any miss would let it match everywhere.
+  if (arguments.value("--misses") || style.share) cli::fail(std::string(style.share ? "--share" : "--misses") + " is for images");
   std::vector<Colour> colours;
   for (std::size_t i = first; i < arguments.count(); ++i) colours.push_back(cli::parseColour(arguments.at(i), "COLOUR"));
   Session session;
@@ -335,9 +339,9 @@ int findColoursIn(const Arguments& arguments, std::size_t first, const Capture& 
 }
 
 int findImageInRegion(std::span<char*> args) {
-  const Arguments arguments(args, kRegionSearchOptions, {"--raw", "--whole"});
+  const Arguments arguments(args, kRegionSearchOptions, {"--raw", "--whole", "--count-misses"});
   arguments.expectPositional(1, 4096, "find-image-in-region SMALL... " + std::string(kSearchUsage) +
-                                          " [--transparent COLOUR] [--window W] [--raw]");
+                                          std::string(kNearUsage) + " [--transparent COLOUR] [--window W] [--raw]");
   const SearchOptions o = searchOptions(arguments);
   const std::optional<HWND> window = optionalWindow(arguments);
   return findImagesIn(arguments, 0, [&](识图1类& recognition) { return regionPicture(recognition, o, window); });
@@ -352,9 +356,9 @@ int findColourInRegion(std::span<char*> args) {
 }
 
 int findImageInWindow(std::span<char*> args) {
-  const Arguments arguments(args, kWindowSearchOptions, {"--raw", "--whole"});
+  const Arguments arguments(args, kWindowSearchOptions, {"--raw", "--whole", "--count-misses"});
   arguments.expectPositional(2, 4096, "find-image-in-window W SMALL... " + std::string(kSearchUsage) +
-                                          " [--transparent COLOUR] [--raw]");
+                                          std::string(kNearUsage) + " [--transparent COLOUR] [--raw]");
   const HWND window = parseWindow(arguments.at(0));
   const SearchOptions o = searchOptions(arguments);
   return findImagesIn(arguments, 1, [&](识图1类& recognition) { return windowPicture(recognition, window, o); });
@@ -395,9 +399,10 @@ std::string_view screenCommandUsage() {
          "  window-pixel W X Y                  pixel of the client area, counted from 1; or -1\n"
          "  find-image-in-region SMALL... [--x X --y Y --width N --height N] [--tolerance T] [--start X,Y]\n"
          "                       [--whole [--transparent COLOUR] [--anchor A]] [--window W]\n"
+         "                       [--whole [--misses M | --share S] [--count-misses]]\n"
          "                                      X Y inside the capture, a line per SMALL (one capture)\n"
          "  find-image-in-window W SMALL... [...the same, without --window...]\n"
-         "  find-colour-in-region COLOUR... [...the same, without --transparent...] [--window W]\n"
+         "  find-colour-in-region COLOUR... [...the same, without --transparent and the misses...] [--window W]\n"
          "  find-colour-in-window W COLOUR... [...the same...]\n"
          "  Without --window a region search needs --width and --height: the class then reads the\n"
          "  rectangle in screen terms and replaces no size of 0.\n";

@@ -243,6 +243,40 @@ TAMBLIN_EXPORT uint8_t* TAMBLIN_API tamblin_load_image(const uint8_t* file, size
 TAMBLIN_EXPORT uint8_t* TAMBLIN_API tamblin_alpha_needle(const uint8_t* image, size_t image_size, int32_t transparent,
                                                          int32_t has_transparent, int32_t* chosen,
                                                          int32_t* has_chosen, size_t* size);
+
+/* Near matches, an extension beside the whole-image search: tamblin_find_image_whole in which up
+ * to misses of small's compared pixels (those not of the transparent colour) may fail the tolerance
+ * test; a pixel over bytes missing from big's array fails. misses 0 is tamblin_find_image_whole;
+ * misses at or above the number of compared pixels matches at the first candidate. For pixels
+ * that change outright (a caret, a cursor, anti-aliasing) where the tolerance is for colour noise;
+ * tamblin_misses_for_share turns a share of pixels that must pass into misses. TAMBLIN_FAILED for
+ * misses below 0, and as tamblin_find_image_whole. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_near(const uint8_t* big_image, size_t big_size,
+                                                           const uint8_t* small_image, size_t small_size,
+                                                           int32_t tolerance, int32_t transparent,
+                                                           int32_t has_transparent, int32_t misses, int32_t start_x,
+                                                           int32_t start_y, int32_t* ax, int32_t* ay);
+/* Every answer of tamblin_find_image_near after (start_x, start_y), as tamblin_find_all_images_whole
+ * gives its own: at most capacity of them into points; how many, or TAMBLIN_FAILED. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_all_images_near(const uint8_t* big_image, size_t big_size,
+                                                                const uint8_t* small_image, size_t small_size,
+                                                                int32_t tolerance, int32_t transparent,
+                                                                int32_t has_transparent, int32_t misses,
+                                                                int32_t start_x, int32_t start_y, int32_t* points,
+                                                                int32_t capacity);
+/* The misses that leave at least share (0 < share <= 1) of small's compared pixels passing:
+ * floor((1 - share) x compared + 0.0000001), at most INT32_MAX. TAMBLIN_FAILED for a share out of
+ * range (NaN included) or an array that holds no image or lacks any of its pixels' bytes. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_misses_for_share(const uint8_t* small_image, size_t small_size,
+                                                            int32_t transparent, int32_t has_transparent,
+                                                            double share);
+/* How many of small's compared pixels fail the tolerance test with its bottom-left pixel on pixel
+ * (x, y) of big (an answer of the searches), at most INT32_MAX: for choosing misses or a share.
+ * TAMBLIN_FAILED when small does not lie wholly inside big there, or either array holds no image. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_count_misses(const uint8_t* big_image, size_t big_size,
+                                                        const uint8_t* small_image, size_t small_size, int32_t x,
+                                                        int32_t y, int32_t tolerance, int32_t transparent,
+                                                        int32_t has_transparent);
 #if TAMBLIN_HAS_SCREEN
 /* tamblin_capture_region (window always handed on, NULL in screen terms), then
  * tamblin_find_image_whole in it; TAMBLIN_FAILED when the capture failed. */
@@ -256,6 +290,18 @@ TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_whole_in_window(
     tamblin_hwnd window, const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width,
     int32_t height, int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t start_x,
     int32_t start_y, int32_t* ax, int32_t* ay);
+/* tamblin_capture_region (window always handed on, NULL in screen terms), then
+ * tamblin_find_image_near in it; TAMBLIN_FAILED when the capture failed. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_near_in_region(
+    const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width, int32_t height,
+    int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t misses, int32_t start_x,
+    int32_t start_y, tamblin_hwnd window, int32_t* ax, int32_t* ay);
+/* tamblin_capture_window in client terms, then tamblin_find_image_near in it; TAMBLIN_FAILED when
+ * the capture failed. */
+TAMBLIN_EXPORT int32_t TAMBLIN_API tamblin_find_image_near_in_window(
+    tamblin_hwnd window, const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width,
+    int32_t height, int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t misses,
+    int32_t start_x, int32_t start_y, int32_t* ax, int32_t* ay);
 #endif
 
 #if TAMBLIN_HAS_SCREEN

@@ -5,7 +5,7 @@ libtamblin_recognition.so elsewhere (found beside this package, or at $TAMBLIN_L
 every operation of the class the class's answers.
 
 Everywhere:
-    find_image, find_colour, find_all_images, find_all_colours, find_bytes,
+    find_image, find_colour, find_all_images, find_all_colours, find_bytes, count_misses,
     image_info, image_pixel, grey, quantise565, colour_difference, colour_component,
     colour_spread, colour_brightness; load_image / decode_image (BMP and PNG files, read by the
     library's one reader), alpha_needle, from_array / to_array (numpy).
@@ -47,13 +47,13 @@ from .images import (
     load_image,
     to_array,
 )
-from .searches import find_all_colours, find_all_images, find_bytes, find_colour, find_image
+from .searches import count_misses, find_all_colours, find_all_images, find_bytes, find_colour, find_image
 
 __version__ = "1.0.0"
 
 __all__ = [
     "BytesLike", "Point", "ImageInfo", "version",
-    "find_image", "find_colour", "find_all_images", "find_all_colours", "find_bytes",
+    "find_image", "find_colour", "find_all_images", "find_all_colours", "find_bytes", "count_misses",
     "image_info", "image_pixel", "grey", "quantise565", "colour_difference", "colour_component",
     "colour_spread", "colour_brightness", "load_image", "decode_image", "bmp_to_image", "alpha_needle", "Image",
     "DEFAULT_MAX_PIXELS", "from_pixels", "from_array", "to_array",

@@ -26,6 +26,16 @@ def int32(value: object, name: str) -> int:
     return number
 
 
+def real(value: object, name: str) -> float:
+    """``value`` as a float: TypeError for anything but a real number (bool and str included)."""
+    if isinstance(value, (bool, str, bytes)):
+        raise TypeError(f"{name} must be a number, not {type(value).__name__}")
+    try:
+        return float(value)  # type: ignore[arg-type]
+    except (TypeError, ValueError):
+        raise TypeError(f"{name} must be a number, not {type(value).__name__}") from None
+
+
 def colour(value: object, name: str = "colour") -> int:
     """A colour value 0x00BBGGRR; any 32-bit pattern, written signed or unsigned (0xFF000000)."""
     try:

@@ -63,6 +63,16 @@ SIGNATURES: dict[str, tuple[object, list[object]]] = {
     ),
     "tamblin_load_image": (POINTER(c_uint8), [_bytes, c_size_t, c_uint64, _p_i32, POINTER(c_size_t)]),
     "tamblin_alpha_needle": (POINTER(c_uint8), [_bytes, c_size_t, _i32, _i32, _p_i32, _p_i32, POINTER(c_size_t)]),
+    "tamblin_find_image_near": (
+        _i32,
+        [_bytes, c_size_t, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _p_i32, _p_i32],
+    ),
+    "tamblin_find_all_images_near": (
+        _i32,
+        [_bytes, c_size_t, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _p_i32, _i32],
+    ),
+    "tamblin_misses_for_share": (_i32, [_bytes, c_size_t, _i32, _i32, c_double]),
+    "tamblin_count_misses": (_i32, [_bytes, c_size_t, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32]),
     "tamblin_find_image_whole_in_region": (
         _i32,
         [_bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _window, _p_i32, _p_i32],
@@ -70,6 +80,14 @@ SIGNATURES: dict[str, tuple[object, list[object]]] = {
     "tamblin_find_image_whole_in_window": (
         _i32,
         [_window, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _p_i32, _p_i32],
+    ),
+    "tamblin_find_image_near_in_region": (
+        _i32,
+        [_bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _window, _p_i32, _p_i32],
+    ),
+    "tamblin_find_image_near_in_window": (
+        _i32,
+        [_window, _bytes, c_size_t, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _i32, _p_i32, _p_i32],
     ),
     "tamblin_wait_cancel_new": (c_void_p, []),
     "tamblin_wait_cancel": (None, [c_void_p]),
@@ -102,6 +120,8 @@ SCREEN_FUNCTIONS = frozenset(
         "tamblin_find_colour_in_window",
         "tamblin_find_image_whole_in_region",
         "tamblin_find_image_whole_in_window",
+        "tamblin_find_image_near_in_region",
+        "tamblin_find_image_near_in_window",
         "tamblin_wait_cancel_new",
         "tamblin_wait_cancel",
         "tamblin_wait_cancel_free",

@@ -14,7 +14,7 @@ from . import _arguments as _a
 from ._arguments import BytesLike, Point
 from . import _library
 from ._library import native as _native
-from .images import alpha_needle
+from .searches import _near_needle
 
 Window = Optional[int]
 
@@ -82,26 +82,24 @@ def screen_pixel(x: int, y: int, window: Window = None, client_coordinates: bool
 
 def find_image_in_region(small: BytesLike, x: int = 0, y: int = 0, width: int = 0, height: int = 0,
                          tolerance: int = 0, start: Optional[Point] = None, window: Window = None,
-                         whole: bool = False, transparent: Optional[int] = None) -> Optional[Point]:
+                         whole: bool = False, transparent: Optional[int] = None, misses: Optional[int] = None,
+                         share: Optional[float] = None) -> Optional[Point]:
     """:func:`capture_region` (always in window terms, the null window meaning the screen), then
     :func:`tamblin.find_image` in it: a point of the capture, counted from 1, or None.
 
-    ``whole`` and ``transparent`` as for :func:`tamblin.find_image`; with ``whole`` a failed
-    capture raises OSError (the class's own search answers None)."""
-    if whole:
-        needle, colour = alpha_needle(small, transparent)
-        data, size = _a.image_buffer(needle, "small")
+    ``whole``, ``transparent``, ``misses`` and ``share`` as for :func:`tamblin.find_image`; with
+    ``whole`` a failed capture raises OSError (the class's own search answers None)."""
+    needle = _near_needle(small, whole, transparent, misses, share, "find_image_in_region")
+    if needle is not None:
         sx, sy = _a.start_point(start)
         ax, ay = ctypes.c_int32(), ctypes.c_int32()
-        found = _native.tamblin_find_image_whole_in_region(
-            data, size, _a.int32(x, "x"), _a.int32(y, "y"), _a.int32(width, "width"), _a.int32(height, "height"),
-            _a.int32(tolerance, "tolerance"), 0 if colour is None else colour, int(colour is not None), sx, sy,
-            _a.window(window), ctypes.byref(ax), ctypes.byref(ay))
+        found = _native.tamblin_find_image_near_in_region(
+            needle.small, needle.small_size, _a.int32(x, "x"), _a.int32(y, "y"), _a.int32(width, "width"),
+            _a.int32(height, "height"), _a.int32(tolerance, "tolerance"), needle.colour, needle.has_colour,
+            needle.misses, sx, sy, _a.window(window), ctypes.byref(ax), ctypes.byref(ay))
         if found == _library.FAILED:
             raise _library.last_error("find_image_in_region")
         return _found(found, ax, ay)
-    if transparent is not None:
-        raise ValueError("transparent needs whole=True")
     data, size = _a.image_buffer(small, "small")
     sx, sy = _a.start_point(start)
     ax, ay = ctypes.c_int32(), ctypes.c_int32()
@@ -149,23 +147,21 @@ def window_pixel(window: Window, x: int, y: int) -> int:
 
 def find_image_in_window(window: Window, small: BytesLike, x: int = 0, y: int = 0, width: int = 0, height: int = 0,
                          tolerance: int = 0, start: Optional[Point] = None, whole: bool = False,
-                         transparent: Optional[int] = None) -> Optional[Point]:
-    """:func:`capture_window` in client terms, then :func:`tamblin.find_image` in it. ``whole`` and
-    ``transparent`` as for :func:`find_image_in_region`."""
-    if whole:
-        needle, colour = alpha_needle(small, transparent)
-        data, size = _a.image_buffer(needle, "small")
+                         transparent: Optional[int] = None, misses: Optional[int] = None,
+                         share: Optional[float] = None) -> Optional[Point]:
+    """:func:`capture_window` in client terms, then :func:`tamblin.find_image` in it. ``whole``,
+    ``transparent``, ``misses`` and ``share`` as for :func:`find_image_in_region`."""
+    needle = _near_needle(small, whole, transparent, misses, share, "find_image_in_window")
+    if needle is not None:
         sx, sy = _a.start_point(start)
         ax, ay = ctypes.c_int32(), ctypes.c_int32()
-        found = _native.tamblin_find_image_whole_in_window(
-            _a.window(window), data, size, _a.int32(x, "x"), _a.int32(y, "y"), _a.int32(width, "width"),
-            _a.int32(height, "height"), _a.int32(tolerance, "tolerance"), 0 if colour is None else colour,
-            int(colour is not None), sx, sy, ctypes.byref(ax), ctypes.byref(ay))
+        found = _native.tamblin_find_image_near_in_window(
+            _a.window(window), needle.small, needle.small_size, _a.int32(x, "x"), _a.int32(y, "y"),
+            _a.int32(width, "width"), _a.int32(height, "height"), _a.int32(tolerance, "tolerance"), needle.colour,
+            needle.has_colour, needle.misses, sx, sy, ctypes.byref(ax), ctypes.byref(ay))
         if found == _library.FAILED:
             raise _library.last_error("find_image_in_window")
         return _found(found, ax, ay)
-    if transparent is not None:
-        raise ValueError("transparent needs whole=True")
     data, size = _a.image_buffer(small, "small")
     sx, sy = _a.start_point(start)
     ax, ay = ctypes.c_int32(), ctypes.c_int32()

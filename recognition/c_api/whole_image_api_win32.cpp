@@ -1,4 +1,4 @@
-// The whole-image search in a fresh capture of the screen or of a window.
+// The whole-image search and its near matches in a fresh capture of the screen or of a window.
 #include <tamblin/recognition.h>
 
 #include <optional>
@@ -25,6 +25,33 @@ const ByteArray& capturedOrFail(const ByteArray& capture, const char* what) {
   return capture;
 }
 
+int32_t inRegion(const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width, int32_t height,
+                 int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t misses, int32_t start_x,
+                 int32_t start_y, HWND window, int32_t* ax, int32_t* ay) {
+  return extensionAnswer(ax, ay, [&] {
+    const tamblin::ByteView small = viewOrFail(small_image, small_size, "small_image");
+    if (misses < 0) throw Failure{TAMBLIN_ERROR_ARGUMENT, "misses is below 0"};
+    // The window is always handed on, as the class's find-in-region searches do.
+    const ByteArray capture = operations().captureRegion(x, y, width, height, std::optional<HWND>(window));
+    capturedOrFail(capture, "the capture of the region failed");
+    return tamblin::findImageNear(capture, small, misses, tolerance, transparentOf(transparent, has_transparent),
+                                  ImagePoint{start_x, start_y});
+  });
+}
+
+int32_t inWindow(HWND window, const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width,
+                 int32_t height, int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t misses,
+                 int32_t start_x, int32_t start_y, int32_t* ax, int32_t* ay) {
+  return extensionAnswer(ax, ay, [&] {
+    const tamblin::ByteView small = viewOrFail(small_image, small_size, "small_image");
+    if (misses < 0) throw Failure{TAMBLIN_ERROR_ARGUMENT, "misses is below 0"};
+    const ByteArray capture = operations().captureWindow(window, x, y, width, height);
+    capturedOrFail(capture, "the capture of the window failed");
+    return tamblin::findImageNear(capture, small, misses, tolerance, transparentOf(transparent, has_transparent),
+                                  ImagePoint{start_x, start_y});
+  });
+}
+
 }  // namespace
 
 extern "C" {
@@ -33,14 +60,8 @@ int32_t TAMBLIN_API tamblin_find_image_whole_in_region(const uint8_t* small_imag
                                                        int32_t y, int32_t width, int32_t height, int32_t tolerance,
                                                        int32_t transparent, int32_t has_transparent, int32_t start_x,
                                                        int32_t start_y, HWND window, int32_t* ax, int32_t* ay) {
-  return extensionAnswer(ax, ay, [&] {
-    const tamblin::ByteView small = viewOrFail(small_image, small_size, "small_image");
-    // The window is always handed on, as the class's find-in-region searches do.
-    const ByteArray capture = operations().captureRegion(x, y, width, height, std::optional<HWND>(window));
-    capturedOrFail(capture, "the capture of the region failed");
-    return tamblin::findImageWhole(capture, small, tolerance, transparentOf(transparent, has_transparent),
-                                   ImagePoint{start_x, start_y});
-  });
+  return inRegion(small_image, small_size, x, y, width, height, tolerance, transparent, has_transparent, 0, start_x,
+                  start_y, window, ax, ay);
 }
 
 int32_t TAMBLIN_API tamblin_find_image_whole_in_window(HWND window, const uint8_t* small_image, size_t small_size,
@@ -48,13 +69,26 @@ int32_t TAMBLIN_API tamblin_find_image_whole_in_window(HWND window, const uint8_
                                                        int32_t tolerance, int32_t transparent,
                                                        int32_t has_transparent, int32_t start_x, int32_t start_y,
                                                        int32_t* ax, int32_t* ay) {
-  return extensionAnswer(ax, ay, [&] {
-    const tamblin::ByteView small = viewOrFail(small_image, small_size, "small_image");
-    const ByteArray capture = operations().captureWindow(window, x, y, width, height);
-    capturedOrFail(capture, "the capture of the window failed");
-    return tamblin::findImageWhole(capture, small, tolerance, transparentOf(transparent, has_transparent),
-                                   ImagePoint{start_x, start_y});
-  });
+  return inWindow(window, small_image, small_size, x, y, width, height, tolerance, transparent, has_transparent, 0,
+                  start_x, start_y, ax, ay);
+}
+
+int32_t TAMBLIN_API tamblin_find_image_near_in_region(const uint8_t* small_image, size_t small_size, int32_t x,
+                                                      int32_t y, int32_t width, int32_t height, int32_t tolerance,
+                                                      int32_t transparent, int32_t has_transparent, int32_t misses,
+                                                      int32_t start_x, int32_t start_y, HWND window, int32_t* ax,
+                                                      int32_t* ay) {
+  return inRegion(small_image, small_size, x, y, width, height, tolerance, transparent, has_transparent, misses,
+                  start_x, start_y, window, ax, ay);
+}
+
+int32_t TAMBLIN_API tamblin_find_image_near_in_window(HWND window, const uint8_t* small_image, size_t small_size,
+                                                      int32_t x, int32_t y, int32_t width, int32_t height,
+                                                      int32_t tolerance, int32_t transparent, int32_t has_transparent,
+                                                      int32_t misses, int32_t start_x, int32_t start_y, int32_t* ax,
+                                                      int32_t* ay) {
+  return inWindow(window, small_image, small_size, x, y, width, height, tolerance, transparent, has_transparent,
+                  misses, start_x, start_y, ax, ay);
 }
 
 }  // extern "C"
