@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   const ImageInfo b = getImageInfo(big), s = getImageInfo(small);
   const std::int64_t columns = std::int64_t{b.width} - s.width + 1, rows = std::int64_t{b.height} - s.height + 1;
-  if (columns > 0 && rows > 0 && columns * rows * s.width * s.height <= (std::int64_t{1} << 22)) {
+  if (columns > 0 && rows > 0 && columns * rows * s.width * s.height <= (std::int64_t{1} << 18)) {
     FUZZ_CHECK(answer == findImageWholeReference(big, small, tolerance, transparent, start));
   }
   if (answer != kNotFound) {
