@@ -26,6 +26,14 @@ std::string windowsPath(std::string path) {
   return path;
 }
 
+// (Built up in place: GCC 12 for i686 takes "\"" + path for an overlapping copy.)
+std::string quoted(const std::string& text) {
+  std::string out(1, '"');
+  out.append(text);
+  out.push_back('"');
+  return out;
+}
+
 struct Ran {
   DWORD status = 999;
   std::string out, err;
@@ -87,7 +95,7 @@ Ran run(const std::string& commandLine, const std::string& directory = "") {
 }
 
 Ran recognise(const std::string& arguments, const std::string& directory = "") {
-  return run("\"" + windowsPath(RECOGNISE_EXE) + "\" " + arguments, directory);
+  return run(quoted(windowsPath(RECOGNISE_EXE)) + " " + arguments, directory);
 }
 
 std::string hexHandle(HWND window) {
@@ -232,7 +240,7 @@ TEST(WaitDocs, TheWindowsExamplesOfThePage) {
     SCOPED_TRACE(program);
     Stage stage(100, 200, 24, 14);
     stage.play(theScene(screen));
-    const Ran example = run("\"" + windowsPath(program) + "\"", fixtures);
+    const Ran example = run(quoted(windowsPath(program)), fixtures);
     EXPECT_EQ(example.status, 0u) << example.out << example.err;
     std::printf("%s: %s", program.c_str(), example.out.c_str());
   }
