@@ -116,7 +116,9 @@ std::string answerLine(ByteView big, ImagePoint answer, const Needle& needle, co
     // Counted at the answer itself, the small image's bottom-left pixel, whatever the anchor.
     const std::int64_t count =
         answer == kNotFound ? -1 : countMisses(big, needle.image, answer, style.tolerance, needle.transparent).value_or(-1);
-    line += " " + std::to_string(count);
+    char text[32];
+    std::snprintf(text, sizeof text, " %" PRId64, count);
+    line += text;
   }
   return line;
 }

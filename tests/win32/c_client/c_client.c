@@ -122,6 +122,25 @@ static void portable_functions(void) {
       check(x == ex && y == ey && whole_found == (ex != -1),
             "find_image_whole(image %d, tolerance %d, from %d %d): %d %d, reference %d %d", i, tolerance, sx, sy, x, y,
             ex, ey);
+      /* Near matches: misses from none to every pixel of the small image, and its count at the answer. */
+      const int32_t misses = below(5) == 0 ? 0x7FFFFFFF : below(6);
+      const int32_t near_found = tamblin_find_image_near(big, big_size, small, small_size, tolerance, transparent,
+                                                         has_transparent, misses, sx, sy, &x, &y);
+      ref_find_image_near(big, big_size, small, small_size, tolerance, transparent, has_transparent, misses, sx, sy,
+                          &ex, &ey);
+      check(x == ex && y == ey && near_found == (ex != -1),
+            "find_image_near(image %d, tolerance %d, misses %d, from %d %d): %d %d, reference %d %d", i, tolerance,
+            misses, sx, sy, x, y, ex, ey);
+      const int32_t cx = ex != -1 ? ex : below(width + 2), cy = ex != -1 ? ey : below(height + 2);
+      const int32_t expected_count = ref_count_misses(big, big_size, small, small_size, cx, cy, tolerance, transparent,
+                                                      has_transparent);
+      check(tamblin_count_misses(big, big_size, small, small_size, cx, cy, tolerance, transparent, has_transparent) ==
+                expected_count,
+            "count_misses(image %d at %d %d): reference %d", i, cx, cy, expected_count);
+      const double share = (double[]){1.0, 0.95, 0.5, 0.3, 1e-9}[below(5)];
+      check(tamblin_misses_for_share(small, small_size, transparent, has_transparent, share) ==
+                ref_misses_for_share(small, small_size, transparent, has_transparent, share),
+            "misses_for_share(image %d, %g)", i, share);
       const int32_t colour = ref_image_pixel(big, big_size, 1 + below(width), 1 + below(height));
       const int32_t colour_found = tamblin_find_colour(big, big_size, colour, tolerance, sx, sy, &x, &y);
       ref_find_colour(big, big_size, colour, tolerance, sx, sy, &ex, &ey);
@@ -152,6 +171,28 @@ static void portable_functions(void) {
             tamblin_last_error_code() == TAMBLIN_ERROR_NONE && tamblin_last_error()[0] == '\0',
         "find_image_whole of no image: a miss");
 
+  check(tamblin_find_image_near((const uint8_t*)"BM", 2, NULL, 0, 0, 0, 0, -1, 0, 0, &x, &y) == TAMBLIN_FAILED &&
+            tamblin_last_error_code() == TAMBLIN_ERROR_ARGUMENT && strstr(tamblin_last_error(), "misses") != NULL &&
+            x == -1,
+        "find_image_near with misses -1: %s", tamblin_last_error());
+  check(tamblin_misses_for_share((const uint8_t*)"BM", 2, 0, 0, 0.5) == TAMBLIN_FAILED &&
+            tamblin_last_error_code() == TAMBLIN_ERROR_ARGUMENT,
+        "misses_for_share of no image: %s", tamblin_last_error());
+  {
+    size_t small_size;
+    uint8_t* small = random_image(4, 5, 3, 3, &small_size);
+    /* The share arrives whole as a double on 32-bit Windows too: 20 pixels, 0.9 leaves 2. */
+    check(tamblin_misses_for_share(small, small_size, 0, 0, 0.9) == 2, "misses_for_share(20 pixels, 0.9)");
+    check(tamblin_misses_for_share(small, small_size, 0, 0, 0.0) == TAMBLIN_FAILED &&
+              tamblin_misses_for_share(small, small_size, 0, 0, 1.5) == TAMBLIN_FAILED,
+          "misses_for_share out of range");
+    check(tamblin_count_misses(small, small_size, small, small_size, 1, 5, 0, 0, 0) == 0 &&
+              tamblin_count_misses(small, small_size, small, small_size, 1, 4, 0, 0, 0) == TAMBLIN_FAILED &&
+              tamblin_last_error_code() == TAMBLIN_ERROR_ARGUMENT,
+          "count_misses at no candidate: %s", tamblin_last_error());
+    free(small);
+  }
+
   /* Every answer from one prepared search, as the single searches walk them. */
   {
     size_t big_size, small_size;
@@ -174,6 +215,25 @@ static void portable_functions(void) {
     check(count == walked && count > 0, "find_all_images_whole: %d answers, walked %d", count, walked);
     check(tamblin_find_all_images_whole(big, big_size, small, small_size, 0, 0, 0, 0, 0, NULL, 4) == TAMBLIN_FAILED,
           "find_all_images_whole(points NULL)");
+    /* The same with misses: a pixel of another colour lets every candidate match. */
+    small[58] ^= 0x55;
+    const int32_t near_count =
+        tamblin_find_all_images_near(big, big_size, small, small_size, 0, 0, 0, 1, 0, 0, points, 64);
+    walked = sx = sy = 0;
+    while (walked < 64 &&
+           tamblin_find_image_near(big, big_size, small, small_size, 0, 0, 0, 1, sx, sy, &wx, &wy) == 1) {
+      check(walked < near_count && points[2 * walked] == wx && points[2 * walked + 1] == wy,
+            "find_all_images_near #%d", walked);
+      sx = wx;
+      sy = wy;
+      ++walked;
+    }
+    check(near_count == walked && near_count == 64, "find_all_images_near: %d answers, walked %d", near_count, walked);
+    int32_t rx, ry;
+    ref_find_image_near(big, big_size, small, small_size, 0, 0, 0, 0, 0, 0, &rx, &ry);
+    check((tamblin_find_all_images_near(big, big_size, small, small_size, 0, 0, 0, 0, 0, 0, points, 1) == 1) ==
+              (rx != -1),
+          "find_all_images_near without misses");
     free(big);
     free(small);
   }
@@ -369,6 +429,23 @@ static void screen_functions(void) {
   found = tamblin_find_image_whole_in_window((HWND)(intptr_t)0x7FFF0, image, size, 0, 0, 0, 0, 0, 0, 0, 0, 0, &x, &y);
   check(found == TAMBLIN_FAILED && tamblin_last_error_code() == TAMBLIN_ERROR_CAPTURE && x == -1,
         "find_image_whole_in_window of no window: %d (%s)", found, tamblin_last_error());
+  /* Two pixels of the cut-out changed outright: found with two misses, not with one. */
+  image[58] ^= 0xFF;
+  image[size - 3] ^= 0xFF;
+  found = tamblin_find_image_near_in_window(shown, image, size, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, &x, &y);
+  check(found == 1 && x == 31 && y == 24, "find_image_near_in_window: %d (%d, %d)", found, x, y);
+  found = tamblin_find_image_near_in_window(shown, image, size, 0, 0, 0, 0, 0, 0, 0, 1, 0, 0, &x, &y);
+  check(found == 0 && x == -1 && y == -1, "find_image_near_in_window with one miss: %d (%d, %d)", found, x, y);
+  found = tamblin_find_image_near_in_region(image, size, left, top, w, h, 0, 0, 0, 2, 0, 0, NULL, &x, &y);
+  check(found == 1 && x == 31 && y == 24, "find_image_near_in_region: %d (%d, %d)", found, x, y);
+  found = tamblin_find_image_near_in_region(image, size, 0, 0, w, h, 0, 0, 0, 2, 31, 24, shown, &x, &y);
+  check(found == 0 && x == -1, "find_image_near_in_region after its only place, client terms: %d", found);
+  found = tamblin_find_image_near_in_region(image, size, left, top, w, h, 0, 0, 0, -1, 0, 0, NULL, &x, &y);
+  check(found == TAMBLIN_FAILED && tamblin_last_error_code() == TAMBLIN_ERROR_ARGUMENT,
+        "find_image_near_in_region with misses -1: %d (%s)", found, tamblin_last_error());
+  found = tamblin_find_image_near_in_window((HWND)(intptr_t)0x7FFF0, image, size, 0, 0, 0, 0, 0, 0, 0, 2, 0, 0, &x, &y);
+  check(found == TAMBLIN_FAILED && tamblin_last_error_code() == TAMBLIN_ERROR_CAPTURE,
+        "find_image_near_in_window of no window: %d (%s)", found, tamblin_last_error());
   tamblin_free(image);
   found = tamblin_find_colour_in_region(0x0000FF, left, top, w, h, 0, 0, 0, NULL, &x, &y);
   check(found == 1 && x == 21 && y == 16, "find_colour_in_region: %d (%d, %d)", found, x, y);

@@ -61,6 +61,30 @@ void ref_find_image_whole(const uint8_t* big, size_t bn, const uint8_t* small, s
   *y = point.y;
 }
 
+void ref_find_image_near(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t tolerance,
+                         int32_t transparent, int32_t has_transparent, int32_t misses, int32_t sx, int32_t sy,
+                         int32_t* x, int32_t* y) {
+  const tamblin::ImagePoint point = tamblin::findImageNearReference(
+      {big, bn}, {small, sn}, misses, tolerance, has_transparent ? std::optional<int32_t>(transparent) : std::nullopt,
+      {sx, sy});
+  *x = point.x;
+  *y = point.y;
+}
+
+int32_t ref_count_misses(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t x, int32_t y,
+                         int32_t tolerance, int32_t transparent, int32_t has_transparent) {
+  const std::optional<std::int64_t> count = tamblin::countMisses(
+      {big, bn}, {small, sn}, {x, y}, tolerance, has_transparent ? std::optional<int32_t>(transparent) : std::nullopt);
+  return count ? static_cast<int32_t>(*count) : -1;
+}
+
+int32_t ref_misses_for_share(const uint8_t* small, size_t sn, int32_t transparent, int32_t has_transparent,
+                             double share) {
+  const std::optional<std::int64_t> misses = tamblin::missesForShare(
+      {small, sn}, has_transparent ? std::optional<int32_t>(transparent) : std::nullopt, share);
+  return misses ? static_cast<int32_t>(*misses) : -1;
+}
+
 void ref_find_colour(const uint8_t* image, size_t size, int32_t colour, int32_t tolerance, int32_t sx, int32_t sy,
                      int32_t* x, int32_t* y) {
   const tamblin::ImagePoint point = recognition.findColour({image, size}, colour, tolerance, {sx, sy});

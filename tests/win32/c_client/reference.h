@@ -16,6 +16,15 @@ void ref_find_image(const uint8_t* big, size_t bn, const uint8_t* small, size_t 
                     int32_t sy, int32_t* x, int32_t* y);
 void ref_find_image_whole(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t tolerance,
                           int32_t transparent, int32_t has_transparent, int32_t sx, int32_t sy, int32_t* x, int32_t* y);
+/* The plain reference of the near search; the misses counted (-1: no candidate); a share's misses
+ * (-1: none). */
+void ref_find_image_near(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t tolerance,
+                         int32_t transparent, int32_t has_transparent, int32_t misses, int32_t sx, int32_t sy,
+                         int32_t* x, int32_t* y);
+int32_t ref_count_misses(const uint8_t* big, size_t bn, const uint8_t* small, size_t sn, int32_t x, int32_t y,
+                         int32_t tolerance, int32_t transparent, int32_t has_transparent);
+int32_t ref_misses_for_share(const uint8_t* small, size_t sn, int32_t transparent, int32_t has_transparent,
+                             double share);
 void ref_find_colour(const uint8_t* image, size_t size, int32_t colour, int32_t tolerance, int32_t sx, int32_t sy,
                      int32_t* x, int32_t* y);
 int32_t ref_colour_depth(void);
