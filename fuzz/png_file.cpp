@@ -4,6 +4,7 @@
 
 #include "fuzz/fuzz_input.hpp"
 #include "recognition/core/bitmap_image.hpp"
+#include "recognition/core/image_file/image_file.hpp"
 #include "recognition/core/image_file/png_file.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
