@@ -89,6 +89,19 @@ def main():
     tall = imgs["2x2-32"]
     write("whole_image_search", "two-rows-in-huge", struct.pack("<hhhBiH", 0, 0, 0, 0, 0, len(tall)) + tall
           + imgs["huge-claim"])
+    # as for whole_image_search, with misses (below 0, a few, more than the needle's pixels) before
+    # the small image's length
+    for name, (big, small) in {"self-24": ("5x2-24", "5x2-24"), "pixel-in-32": ("2x2-32", "1x1-24"),
+                               "in-cut-short": ("cut-short", "3x2-24-narrow"),
+                               "trailing": ("trailing-rows", "2x2-32")}.items():
+        small_bytes, big_bytes = imgs[small], imgs[big]
+        for misses in (-1, 1, 3, 100):
+            write("near_image_search", f"{name}-{misses}",
+                  struct.pack("<hhhBihH", misses % 5, 0, 0, misses == 3, 0x00808080, misses, len(small_bytes))
+                  + small_bytes + big_bytes)
+    for misses in (1, 2, 4):
+        write("near_image_search", f"two-rows-in-huge-{misses}",
+              struct.pack("<hhhBihH", 0, 0, 0, 0, 0, misses, len(tall)) + tall + imgs["huge-claim"])
     hay = bytes(range(64)) * 3
     write("byte_search", "exact", struct.pack("<hiB", 0, 0, 4) + hay[10:14] + hay)
     write("byte_search", "tolerant", struct.pack("<hiB", 3, 20, 3) + bytes([12, 9, 15]) + hay)
