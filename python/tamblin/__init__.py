@@ -15,6 +15,9 @@ On Windows also:
     find_colour_in_window, draw_text, colour_depth; the waits wait_image, wait_colour,
     wait_gone, wait_change, wait_settled (with Cancel and WaitCancelled).
 
+tamblin.easy says the same in the words of screen automation: locate_on_screen and its kin
+answering a Box on the screen, pixel, screenshot (these on Windows also exported from here).
+
 Images are bytes-like objects in the class's bitmap layout; points in images count from 1 at the
 top-left, screen and window points from 0. Colours are 0x00BBGGRR (red in the low byte).
 
@@ -48,6 +51,8 @@ from .images import (
     to_array,
 )
 from .searches import count_misses, find_all_colours, find_all_images, find_bytes, find_colour, find_image
+from . import easy
+from .easy import Box
 
 __version__ = "1.0.0"
 
@@ -56,7 +61,7 @@ __all__ = [
     "find_image", "find_colour", "find_all_images", "find_all_colours", "find_bytes", "count_misses",
     "image_info", "image_pixel", "grey", "quantise565", "colour_difference", "colour_component",
     "colour_spread", "colour_brightness", "load_image", "decode_image", "bmp_to_image", "alpha_needle", "Image",
-    "DEFAULT_MAX_PIXELS", "from_pixels", "from_array", "to_array",
+    "DEFAULT_MAX_PIXELS", "from_pixels", "from_array", "to_array", "easy", "Box",
 ]
 
 
@@ -80,10 +85,20 @@ if _has("tamblin_capture_region"):
         window_pixel,
     )
     from .waits import Cancel, WaitCancelled, wait_change, wait_colour, wait_gone, wait_image, wait_settled  # noqa: F401
+    from .easy import (  # noqa: F401
+        locate_all_on_screen,
+        locate_center_on_screen,
+        locate_on_screen,
+        pixel,
+        pixel_matches_colour,
+        screenshot,
+    )
 
     __all__ += [
         "capture_region", "capture_window", "colour_depth", "draw_text", "find_colour_in_region",
         "find_colour_in_window", "find_image_in_region", "find_image_in_window", "prepare_window",
         "screen_pixel", "window_pixel",
         "wait_image", "wait_colour", "wait_gone", "wait_change", "wait_settled", "Cancel", "WaitCancelled",
+        "locate_on_screen", "locate_all_on_screen", "locate_center_on_screen", "pixel", "pixel_matches_colour",
+        "screenshot",
     ]
