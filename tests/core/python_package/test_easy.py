@@ -100,3 +100,59 @@ def test_the_screen_words_only_where_there_is_a_screen() -> None:
                  "pixel_matches_colour", "screenshot"]:
         assert not hasattr(tamblin.easy, name) and not hasattr(tamblin, name)
     assert tamblin.Box is Box and "locate" in tamblin.easy.__all__
+
+
+@pytest.fixture
+def on_windows(screen, monkeypatch):
+    """tamblin.easy loaded afresh as on Windows, over a stand-in for the screen functions that
+    captures from ``screen`` (its top-left pixel at screen point (0, 0)) as the class does: a
+    width or height of 0 reaching the edge, the find-in search that capture searched."""
+    import importlib.util
+
+    from tamblin import _library, screen as screen_module
+
+    def capture_region(x=0, y=0, width=0, height=0):
+        width = width or screen.shape[1] - x
+        height = height or screen.shape[0] - y
+        if not (0 <= x < screen.shape[1] and 0 <= y < screen.shape[0] and 0 < width and 0 < height):
+            return bytes(58)
+        return tamblin.from_array(screen[y: y + height, x: x + width])
+
+    def find_image_in_region(small, x=0, y=0, width=0, height=0, tolerance=0, start=None, window=None, whole=False,
+                             transparent=None, misses=None, share=None):
+        return tamblin.find_image(capture_region(x, y, width, height), small, tolerance, start, whole, transparent,
+                                  misses, share)
+
+    def screen_pixel(x, y, window=None, client_coordinates=False):
+        return tamblin.image_pixel(tamblin.from_array(screen), x + 1, y + 1)
+
+    monkeypatch.setattr(_library, "has", lambda name: True)
+    monkeypatch.setattr(_library, "last_error", lambda what: OSError(f"{what}: failed"))
+    for name, fake in [("capture_region", capture_region), ("find_image_in_region", find_image_in_region),
+                       ("screen_pixel", screen_pixel)]:
+        monkeypatch.setattr(screen_module, name, fake)
+    spec = importlib.util.spec_from_file_location("tamblin._easy_on_windows", tamblin.easy.__file__)
+    module = importlib.util.module_from_spec(spec)
+    spec.loader.exec_module(module)
+    return module
+
+
+def test_the_screen_words_in_screen_terms(screen, on_windows) -> None:
+    easy = on_windows
+    needle = screen[12:16, 20:25]
+    for region in [None, (0, 0, 0, 0), (3, 4, 0, 0), (20, 12, 5, 4), (15, 10, 12, 9)]:
+        assert easy.locate_on_screen(needle, region) == Box(20, 12, 5, 4), region
+        assert easy.locate_all_on_screen(needle, region) == [Box(20, 12, 5, 4)], region
+        assert easy.locate_center_on_screen(needle, region) == Point(22, 14), region
+    assert easy.locate_on_screen(needle, (21, 12, 5, 4)) is None
+    assert easy.locate_center_on_screen(needle, (0, 0, 10, 10)) is None
+    assert easy.screenshot((20, 12, 5, 4)).tolist() == needle.tolist()
+    assert easy.screenshot().shape == screen.shape
+    with pytest.raises(OSError):
+        easy.screenshot((50, 0, 5, 5))
+    blue, green, red = (int(v) for v in screen[7, 9])
+    assert easy.pixel(9, 7) == (red, green, blue)
+    assert easy.pixel_matches_colour(9, 7, (red, green, blue))
+    nudged = (min(red + 2, 255) if red < 253 else red - 2, green, blue)
+    assert not easy.pixel_matches_colour(9, 7, nudged, tolerance=1)
+    assert easy.pixel_matches_colour(9, 7, nudged, tolerance=2)
