@@ -184,6 +184,11 @@ struct WholeImageSearch::State {
   bool scannable = false;  // the ranges fit
   std::vector<std::uint8_t> ranges;
   kernels::WholeScanJob job;
+  // A near search's: its kernel's candidates end at the last whose compared pixels all lie in the
+  // array (none: no such candidate); those after it, up to last, are compared plainly.
+  std::optional<Cell> lastWhole;
+  kernels::NearGroups groups;
+  kernels::NearScanJob nearJob;
 
   ImagePoint answer(Cell cell) const {
     const Place place = whole_image::placeOf(cell, comparison->big.height);
@@ -206,6 +211,7 @@ struct WholeImageSearch::State {
     return Plainly::Left;
   }
   void plan();
+  ImagePoint scanNear(const kernels::KernelTable& table, Cell cell);
 };
 
 namespace {
@@ -250,11 +256,12 @@ void WholeImageSearch::State::plan() {
   if (h * pitch > kMostRangeBytes) return;
   scannable = true;
 
-  // Every byte takes any value but the colour bytes of compared pixels.
+  // Every byte takes any value but the colour bytes of compared pixels. (The near scan reads up to
+  // 64 bytes past the last row.)
   const auto size = static_cast<std::size_t>(h * pitch);
-  ranges.assign(2 * size, 0);
+  ranges.assign(2 * (size + 64), 0);
   std::uint8_t* low = ranges.data();
-  std::uint8_t* span = ranges.data() + size;
+  std::uint8_t* span = ranges.data() + size + 64;
   std::fill(span, span + size, std::uint8_t{255});
   const std::uint8_t t = imageTolerance(tolerance);
   for (const std::size_t r : rows) {
@@ -287,7 +294,38 @@ void WholeImageSearch::State::plan() {
   image.rows = rows.data();
   image.rowCount = rows.size();
   image.exact = t == 0;
-  kernels::chooseWholeImageScreen(job, {c.big, c.small, transparent, t});
+  if (misses == 0) {
+    kernels::chooseWholeImageScreen(job, {c.big, c.small, transparent, t});
+    return;
+  }
+  if (!lastWhole) return;
+  kernels::chooseNearGroups(groups, {c.big, c.small, transparent, t}, static_cast<std::size_t>(misses));
+  nearJob.image = image;
+  nearJob.image.last = static_cast<std::size_t>(whole_image::offsetOf(*lastWhole, c.big.stride, B));
+  nearJob.misses = static_cast<std::size_t>(misses);
+  nearJob.pixels = groups.pixels.data();
+  nearJob.groupEnd = groups.groupEnd.data();
+  nearJob.groupCount = groups.groupEnd.size();
+}
+
+namespace {
+
+bool comesLater(Cell a, Cell b) { return a.row > b.row || (a.row == b.row && a.column > b.column); }
+
+}  // namespace
+
+// The kernel's candidates from cell on, then those it leaves (with compared pixels past the array)
+// plainly.
+ImagePoint WholeImageSearch::State::scanNear(const kernels::KernelTable& table, Cell cell) {
+  const ImageFigures& big = comparison->big;
+  if (lastWhole && !comesLater(cell, *lastWhole)) {
+    nearJob.image.from = static_cast<std::size_t>(whole_image::offsetOf(cell, big.stride, big.bytesPerPixel));
+    const std::size_t hit = table.scanNear(nearJob);
+    if (hit != kernels::kNoMatch) return answer(whole_image::cellAt(static_cast<std::int64_t>(hit), big.stride, big.bytesPerPixel));
+    if (*lastWhole == *last) return kNotFound;
+    cell = whole_image::nextCell(*lastWhole, lastColumn);
+  }
+  return compare(cell, std::numeric_limits<std::int64_t>::max()) == Plainly::Found ? answer(cell) : kNotFound;
 }
 
 WholeImageSearch::WholeImageSearch(ByteView bigImage, ByteView smallImage, std::int32_t tolerance,
@@ -320,6 +358,7 @@ WholeImageSearch::WholeImageSearch(ByteView bigImage, ByteView smallImage, std::
   if (st.misses >= compared) st.rows.clear();
   st.last = st.rows.empty() ? std::optional<Cell>(Cell{lastRow, st.lastColumn})
                             : lastInArray(c, compared, st.misses, lastRow, st.lastColumn);
+  if (st.misses > 0 && !st.rows.empty()) st.lastWhole = lastInArray(c, compared, 0, lastRow, st.lastColumn);
 }
 
 WholeImageSearch::~WholeImageSearch() = default;
@@ -339,14 +378,12 @@ ImagePoint WholeImageSearch::find(ImagePoint start) {
   if (st.rows.empty()) return st.answer(cell);
 
   State::Plainly plainly = st.compare(cell, kPlainCandidates);
-  if (plainly == State::Plainly::Left && st.misses > 0) {
-    plainly = st.compare(cell, std::numeric_limits<std::int64_t>::max());
-  }
   if (plainly == State::Plainly::Left) {
     if (!st.planned) st.plan();
     if (!st.scannable) plainly = st.compare(cell, std::numeric_limits<std::int64_t>::max());
   }
   if (plainly != State::Plainly::Left) return plainly == State::Plainly::Found ? st.answer(cell) : kNotFound;
+  if (st.misses > 0) return st.scanNear(*table, cell);
   const ImageFigures& big = st.comparison->big;
   st.job.image.from = static_cast<std::size_t>(whole_image::offsetOf(cell, big.stride, big.bytesPerPixel));
   const std::size_t hit = table->scanWhole(st.job);

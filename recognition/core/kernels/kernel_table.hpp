@@ -155,6 +155,24 @@ struct WholeScanJob {
   WholeImageScreen screen;
 };
 
+// The near scan (whole_image_search.hpp's near matches): the image job's candidates, each matching
+// where no more than `misses` of the small image's compared pixels fail. The planner ends them
+// where a compared pixel would leave the array (candidates further on, with some of their pixels
+// missing, are not the kernel's), so every compared byte of every candidate lies in it; low and
+// span hold 64 bytes more after their last row, which any value may fill.
+//
+// The screen is a pigeonhole: misses + 1 disjoint groups of compared pixels (groupCount of them,
+// group g's in pixels from groupEnd[g - 1], or 0, up to groupEnd[g]). A candidate at which no
+// more than the misses fail has a group whose pixels all pass; only candidates some group passes
+// whole are counted in full.
+struct NearScanJob {
+  WholeImageJob image;
+  std::size_t misses = 0;
+  const WholeImageScreen::Pixel* pixels = nullptr;
+  const std::size_t* groupEnd = nullptr;
+  std::size_t groupCount = 0;
+};
+
 struct KernelTable {
   Kernel kernel;
   // The job's search. Chooses its second-level probes anew as it learns where candidates fail,
@@ -169,6 +187,8 @@ struct KernelTable {
   // The first of the job's candidates that matches, by its base, or kNoMatch. Leaves
   // job.screen.bytesTested at 2 once it took the second byte on.
   std::size_t (*scanWhole)(WholeScanJob& job);
+  // The first of the job's candidates that matches, by its base, or kNoMatch.
+  std::size_t (*scanNear)(const NearScanJob& job);
 };
 
 // The kernels of one instruction set, each defined in its own file built for it; call the vector

@@ -66,6 +66,7 @@ struct Isa {
 
 #include "recognition/core/kernels/search_driver.inl"
 #include "recognition/core/kernels/whole_image_scan.inl"
+#include "recognition/core/kernels/near_scan.inl"
 
 namespace {
 TAMBLIN_KERNEL_ENTRY std::size_t findBytesAvx2(ByteSearchJob& job) { return findBytes(job); }
@@ -77,9 +78,10 @@ TAMBLIN_KERNEL_ENTRY std::uint64_t passMaskAvx2(const std::uint8_t* at, std::uin
 }
 TAMBLIN_KERNEL_ENTRY std::size_t findPixelAvx2(const PixelScanJob& job) { return findPixel(job); }
 TAMBLIN_KERNEL_ENTRY std::size_t scanWholeAvx2(WholeScanJob& job) { return scanWhole(job); }
+TAMBLIN_KERNEL_ENTRY std::size_t scanNearAvx2(const NearScanJob& job) { return scanNear(job); }
 }  // namespace
 
 const KernelTable kAvx2Kernels = {Kernel::Avx2, &findBytesAvx2, &findBytesNearAvx2, &passMaskAvx2, &findPixelAvx2,
-                                  &scanWholeAvx2};
+                                  &scanWholeAvx2, &scanNearAvx2};
 
 }  // namespace tamblin::kernels

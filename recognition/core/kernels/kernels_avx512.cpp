@@ -61,6 +61,7 @@ struct Isa {
 
 #include "recognition/core/kernels/search_driver.inl"
 #include "recognition/core/kernels/whole_image_scan.inl"
+#include "recognition/core/kernels/near_scan.inl"
 
 namespace {
 TAMBLIN_KERNEL_ENTRY std::size_t findBytesAvx512(ByteSearchJob& job) { return findBytes(job); }
@@ -72,9 +73,10 @@ TAMBLIN_KERNEL_ENTRY std::uint64_t passMaskAvx512(const std::uint8_t* at, std::u
 }
 TAMBLIN_KERNEL_ENTRY std::size_t findPixelAvx512(const PixelScanJob& job) { return findPixel(job); }
 TAMBLIN_KERNEL_ENTRY std::size_t scanWholeAvx512(WholeScanJob& job) { return scanWhole(job); }
+TAMBLIN_KERNEL_ENTRY std::size_t scanNearAvx512(const NearScanJob& job) { return scanNear(job); }
 }  // namespace
 
 const KernelTable kAvx512Kernels = {Kernel::Avx512, &findBytesAvx512, &findBytesNearAvx512, &passMaskAvx512,
-                                    &findPixelAvx512, &scanWholeAvx512};
+                                    &findPixelAvx512, &scanWholeAvx512, &scanNearAvx512};
 
 }  // namespace tamblin::kernels

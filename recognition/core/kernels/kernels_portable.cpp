@@ -1,6 +1,6 @@
 // The kernels' primitives in plain C++, eight positions at a time: the algorithms of
-// search_driver.inl and whole_image_scan.inl as they are, for any CPU, and to step through in a
-// debugger. The kernel tests run them beside the vector ones.
+// search_driver.inl, whole_image_scan.inl and near_scan.inl as they are, for any CPU, and to step
+// through in a debugger. The kernel tests run them beside the vector ones.
 #include <cstddef>
 #include <cstdint>
 
@@ -65,8 +65,9 @@ struct Isa {
 
 #include "recognition/core/kernels/search_driver.inl"
 #include "recognition/core/kernels/whole_image_scan.inl"
+#include "recognition/core/kernels/near_scan.inl"
 
 const KernelTable kPortableKernels = {Kernel::Portable, &findBytes, &findBytesNear, &passMask64, &findPixel,
-                                      &scanWhole};
+                                      &scanWhole, &scanNear};
 
 }  // namespace tamblin::kernels

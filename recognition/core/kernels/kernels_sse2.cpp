@@ -65,6 +65,7 @@ struct Isa {
 
 #include "recognition/core/kernels/search_driver.inl"
 #include "recognition/core/kernels/whole_image_scan.inl"
+#include "recognition/core/kernels/near_scan.inl"
 
 namespace {
 TAMBLIN_KERNEL_ENTRY std::size_t findBytesSse2(ByteSearchJob& job) { return findBytes(job); }
@@ -76,9 +77,10 @@ TAMBLIN_KERNEL_ENTRY std::uint64_t passMaskSse2(const std::uint8_t* at, std::uin
 }
 TAMBLIN_KERNEL_ENTRY std::size_t findPixelSse2(const PixelScanJob& job) { return findPixel(job); }
 TAMBLIN_KERNEL_ENTRY std::size_t scanWholeSse2(WholeScanJob& job) { return scanWhole(job); }
+TAMBLIN_KERNEL_ENTRY std::size_t scanNearSse2(const NearScanJob& job) { return scanNear(job); }
 }  // namespace
 
 const KernelTable kSse2Kernels = {Kernel::Sse2, &findBytesSse2, &findBytesNearSse2, &passMaskSse2, &findPixelSse2,
-                                  &scanWholeSse2};
+                                  &scanWholeSse2, &scanNearSse2};
 
 }  // namespace tamblin::kernels

@@ -304,4 +304,47 @@ void chooseWholeImageScreen(WholeScanJob& job, const WholeImagePair& images) {
   }
 }
 
+void chooseNearGroups(NearGroups& groups, const WholeImagePair& images, std::size_t misses) {
+  const ImageFigures& big = images.big;
+  const ImageFigures& small = images.small;
+  const std::int64_t S = big.stride, B = big.bytesPerPixel;
+  ByteRates rates;
+  sampleRates(big, rates);
+  std::uint32_t table[3][256];
+  for (int c = 0; c < 3; ++c) {
+    for (int v = 0; v < 256; ++v) table[c][v] = rates.count(c, toleranceRange(static_cast<std::uint8_t>(v), images.tolerance));
+  }
+  // Every compared pixel by how many sampled pixels pass its three bytes one by one.
+  struct Rated {
+    std::uint64_t rate;
+    std::int64_t dx, dy;
+  };
+  std::vector<Rated> rated;
+  for (std::int64_t dy = 0; dy < small.height; ++dy) {
+    for (std::int64_t dx = 0; dx < small.width; ++dx) {
+      const std::uint8_t* pixel = small.pixels.data() + offsetOf(Cell{dy, dx}, small.stride, small.bytesPerPixel);
+      if (whole_image::isTransparentPixel(pixel, images.transparent)) continue;
+      rated.push_back({std::uint64_t{table[0][pixel[0]] + 1} * (table[1][pixel[1]] + 1) * (table[2][pixel[2]] + 1), dx, dy});
+    }
+  }
+  std::stable_sort(rated.begin(), rated.end(), [](const Rated& a, const Rated& b) { return a.rate < b.rate; });
+  const std::size_t count = misses + 1;
+  const std::size_t each = std::min(kNearGroupPixels, rated.size() / count);
+  groups.pixels.clear();
+  groups.groupEnd.clear();
+  groups.pixels.reserve(count * each);
+  for (std::size_t g = 0; g < count; ++g) {
+    for (std::size_t k = 0; k < each; ++k) {
+      const Rated& r = rated[k * count + g];
+      const std::uint8_t* pixel = small.pixels.data() + offsetOf(Cell{r.dy, r.dx}, small.stride, small.bytesPerPixel);
+      const ByteRange range[3] = {toleranceRange(pixel[0], images.tolerance), toleranceRange(pixel[1], images.tolerance),
+                                  toleranceRange(pixel[2], images.tolerance)};
+      WholeImageScreen::Pixel& probe = groups.pixels.emplace_back();
+      probe.offset = static_cast<std::size_t>(offsetOf(Cell{r.dy, r.dx}, S, B));
+      repeatPixelRanges(range, static_cast<std::size_t>(B), probe.low, probe.span, kPixelPatternLength);
+    }
+    groups.groupEnd.push_back(groups.pixels.size());
+  }
+}
+
 }  // namespace tamblin::kernels

@@ -3,7 +3,9 @@
 // the big image: plain code at the target's baseline, called by the planner
 // (whole_image_search.cpp) once per search.
 #include <cstdint>
+#include <cstddef>
 #include <optional>
+#include <vector>
 
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"
@@ -21,5 +23,16 @@ struct WholeImagePair {
 // job.screen for job.image (complete, its candidates up to job.image.last, some small pixel
 // compared) from the images it was made of.
 void chooseWholeImageScreen(WholeScanJob& job, const WholeImagePair& images);
+
+// The pigeonhole of a near scan (NearScanJob): misses + 1 disjoint groups of the small image's
+// compared pixels (it has more of them than the misses), each of up to kNearGroupPixels, as
+// offsets and ranges in the big image's layout. Group g's first pixel is the g-th rarest on samples
+// of the big image; the rarest of those left follow, a round at a time.
+inline constexpr std::size_t kNearGroupPixels = 4;
+struct NearGroups {
+  std::vector<WholeImageScreen::Pixel> pixels;
+  std::vector<std::size_t> groupEnd;
+};
+void chooseNearGroups(NearGroups& groups, const WholeImagePair& images, std::size_t misses);
 
 }  // namespace tamblin::kernels
