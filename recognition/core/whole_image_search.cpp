@@ -177,7 +177,11 @@ struct WholeImageSearch::State {
   // The small image's stored rows (0 its bottom one) with a compared pixel; none when every
   // candidate matches (no compared pixel, or no more of them than the misses).
   std::vector<std::size_t> rows;
-  Place firstCompared;  // the first compared small pixel of the lowest of them, tested first
+  // The first compared small pixel of the lowest of them, tested first at the plain candidates:
+  // where it lies from a candidate's base, and its ranges.
+  Place firstCompared;
+  std::int64_t firstOffset = 0;
+  ByteRange firstRanges[3] = {};
 
   // The scan, planned at the first search that gets past the plain candidates.
   bool planned = false;
@@ -197,7 +201,14 @@ struct WholeImageSearch::State {
   bool plainlyMatches(Cell cell) const {
     const Place candidate = whole_image::placeOf(cell, comparison->big.height);
     if (misses > 0) return comparison->nearlyMatchesAt(candidate, misses);
-    return comparison->pixelMatches(candidate, firstCompared) && comparison->matchesAt(candidate);
+    const ImageFigures& big = comparison->big;
+    const std::int64_t at = whole_image::offsetOf(cell, big.stride, big.bytesPerPixel) + firstOffset;
+    if (at + big.bytesPerPixel > static_cast<std::int64_t>(big.pixels.size())) return false;
+    const std::uint8_t* pixel = big.pixels.data() + at;
+    if (!inRange(pixel[0], firstRanges[0]) || !inRange(pixel[1], firstRanges[1]) || !inRange(pixel[2], firstRanges[2])) {
+      return false;
+    }
+    return comparison->matchesAt(candidate);
   }
   // Up to `count` candidates from cell on, plainly: Found with cell the match, Ended, or Left
   // with cell the one to go on from.
@@ -266,9 +277,24 @@ void WholeImageSearch::State::plan() {
   const std::uint8_t t = imageTolerance(tolerance);
   for (const std::size_t r : rows) {
     const auto row = static_cast<std::int64_t>(r);
+    const std::uint8_t* source =
+        c.small.pixels.data() + whole_image::offsetOf(Cell{row, 0}, c.small.stride, c.small.bytesPerPixel);
+    if (!transparent && c.small.bytesPerPixel == B) {
+      // The common case byte by byte, which the compiler makes vector code of; fourth bytes again
+      // take any value after.
+      for (std::int64_t j = 0; j < rowBytes; ++j) {
+        const ByteRange range = toleranceRange(source[j], t);
+        low[row * pitch + j] = range.low;
+        span[row * pitch + j] = range.span;
+      }
+      for (std::int64_t j = 3; B == 4 && j < rowBytes; j += 4) {
+        low[row * pitch + j] = 0;
+        span[row * pitch + j] = 255;
+      }
+      continue;
+    }
     for (std::int64_t x = 0; x < c.small.width; ++x) {
-      const std::uint8_t* pixel =
-          c.small.pixels.data() + whole_image::offsetOf(Cell{row, x}, c.small.stride, c.small.bytesPerPixel);
+      const std::uint8_t* pixel = source + x * c.small.bytesPerPixel;
       if (whole_image::isTransparentPixel(pixel, transparent)) continue;
       const std::int64_t at = row * pitch + x * B;
       for (int k = 0; k < 3; ++k) {
@@ -356,6 +382,12 @@ WholeImageSearch::WholeImageSearch(ByteView bigImage, ByteView smallImage, std::
     }
   }
   if (st.misses >= compared) st.rows.clear();
+  if (!st.rows.empty()) {
+    const Cell first = whole_image::cellOf(st.firstCompared, c.small.height);
+    st.firstOffset = whole_image::offsetOf(first, c.big.stride, c.big.bytesPerPixel);
+    const std::uint8_t* pixel = whole_image::pixelAt(c.small, st.firstCompared);
+    for (int k = 0; k < 3; ++k) st.firstRanges[k] = toleranceRange(pixel[k], imageTolerance(tolerance));
+  }
   st.last = st.rows.empty() ? std::optional<Cell>(Cell{lastRow, st.lastColumn})
                             : lastInArray(c, compared, st.misses, lastRow, st.lastColumn);
   if (st.misses > 0 && !st.rows.empty()) st.lastWhole = lastInArray(c, compared, 0, lastRow, st.lastColumn);

@@ -60,11 +60,14 @@ class WholeScanner {
           job_.length >= rowBase + reach_ ? (job_.length - rowBase - reach_) / B + 1 : 0;
       // Blocks need their fourth vector in the array and every lane a candidate.
       const std::size_t blockEnd = min(columnEnd, vectorEnd + kLanes - 1);
-      Tally tally;
+      std::size_t blocks = 0, passed = 0;  // blocks looked at, and those that passed the screen's bytes
       while (column + kUnroll * kLanes <= blockEnd) {
-        const Passed block = screenBlocks(rowBase, column, blockEnd, tally);
+        const Passed block = screenBlocks(rowBase, column, blockEnd);
+        blocks += (block.column - column) / (kUnroll * kLanes);
+        passed += block.passedBytes;
         column = block.column;
         if (column + kUnroll * kLanes > blockEnd) break;
+        ++blocks;
         for (std::size_t u = 0; u < kUnroll; ++u) {
           const std::size_t hit = compareEach(rowBase + column * B + u * kStep, block.masks[u]);
           if (hit != kNoMatch) return {hit, kNoMatch};
@@ -85,7 +88,7 @@ class WholeScanner {
       }
       if (row == lastRow) return {kNoMatch, kNoMatch};
       // One byte lets too many through here: go on with two.
-      if (Bytes == 1 && screen_.byteCount > 1 && tally.blocks >= 4 && 8 * tally.passed > tally.blocks) {
+      if (Bytes == 1 && screen_.byteCount > 1 && blocks >= 4 && 8 * passed > blocks) {
         return {kNoMatch, rowBase + stride};
       }
     }
@@ -104,48 +107,65 @@ class WholeScanner {
  private:
   static constexpr std::size_t min(std::size_t a, std::size_t b) { return a < b ? a : b; }
 
-  // Blocks looked at and blocks that passed the screen's bytes, along a row.
-  struct Tally {
-    std::size_t blocks = 0, passed = 0;
-  };
   // A block whose candidates in masks (vector u's in masks[u]) passed the whole screen, at column;
-  // or none, column where the blocks ran out.
+  // or none, column where the blocks ran out. On the way, passedBytes blocks passed the screen's
+  // bytes (the one that stopped it included).
   struct Passed {
     std::size_t column;
+    std::size_t passedBytes;
     Mask masks[kUnroll];
   };
+
+  // The screen's bytes for a vector of candidates: the first at at0, the second at at1.
+  static Verdict bytes(const std::uint8_t* at0, const Range& r0, const std::uint8_t* at1, const Range& r1) {
+    Verdict v = check<Exact>(Isa::start(kAll), at0, r0);
+    if (Bytes > 1) v = check<Exact>(v, at1, r1);
+    return v;
+  }
+  // The candidates in mask (of the vector at `at`) that pass a pixel's range r at offset.
+  static Mask narrow(Mask mask, const std::uint8_t* at, std::size_t offset, const Range& r) {
+    if (mask == 0) return mask;
+    const Mask fine = Isa::passing(check<Exact>(Isa::start(kAll), at + offset, r));
+    return static_cast<Mask>(mask & fine & (fine >> 1) & (fine >> 2));
+  }
 
   // The hot loop: blocks of four vectors from column on, while a whole block fits before end, up to
   // the first with candidates that pass the whole screen. It calls nothing, and nothing calls it
   // with vectors of its own in registers: no vector waits on the stack (see search_driver.inl).
-  TAMBLIN_OUT_OF_LINE Passed screenBlocks(std::size_t rowBase, std::size_t column, std::size_t end,
-                                          Tally& tally) const {
+  TAMBLIN_OUT_OF_LINE Passed screenBlocks(std::size_t rowBase, std::size_t column, std::size_t end) const {
+    constexpr std::size_t kBlock = kUnroll * kStep;  // bytes from a block's first candidate to the next one's
     const WholeImageScreen& screen = screen_;
-    const std::size_t offset0 = screen.bytes[0].offset;
-    const std::size_t offset1 = screen.bytes[Bytes > 1 ? 1 : 0].offset;
+    const std::size_t offset0 = screen.bytes[0].offset, offset1 = screen.bytes[Bytes > 1 ? 1 : 0].offset;
     const Range r0 = Isa::rangeOf(screen.bytes[0].low, screen.bytes[0].span);
     const Range r1 = Isa::rangeOf(screen.bytes[Bytes > 1 ? 1 : 0].low, screen.bytes[Bytes > 1 ? 1 : 0].span);
-    auto bytes = [&](const std::uint8_t* at) {
-      Verdict v = check<Exact>(Isa::start(kAll), at + offset0, r0);
-      if (Bytes > 1) v = check<Exact>(v, at + offset1, r1);
-      return v;
-    };
-    // The candidates in mask (of the vector at `at`) that pass the pixel's range r at offset.
-    auto narrow = [&](Mask mask, const std::uint8_t* at, std::size_t offset, const Range& r) {
-      if (mask == 0) return mask;
-      const Mask fine = Isa::passing(check<Exact>(Isa::start(kAll), at + offset, r));
-      return static_cast<Mask>(mask & fine & (fine >> 1) & (fine >> 2));
-    };
-    for (; column + kUnroll * kLanes <= end; column += kUnroll * kLanes) {
-      const std::uint8_t* at = job_.big + rowBase + column * B;
-      const Verdict v0 = bytes(at), v1 = bytes(at + kStep), v2 = bytes(at + 2 * kStep), v3 = bytes(at + 3 * kStep);
-      ++tally.blocks;
+    const std::uint8_t* row = job_.big + rowBase;
+    const std::size_t blocks = column + kUnroll * kLanes <= end ? (end - column) / (kUnroll * kLanes) : 0;
+    // The screen's bytes of each block's first candidate, block after block.
+    const std::uint8_t* at0 = row + column * B + offset0;
+    const std::uint8_t* at1 = row + column * B + offset1;
+    const std::uint8_t* const stop = at0 + blocks * kBlock;
+    std::size_t passed = 0;
+    for (; at0 != stop; at0 += kBlock, at1 += kBlock) {
+      const Verdict v0 = bytes(at0, r0, at1, r1), v1 = bytes(at0 + kStep, r0, at1 + kStep, r1);
+      const Verdict v2 = bytes(at0 + 2 * kStep, r0, at1 + 2 * kStep, r1);
+      const Verdict v3 = bytes(at0 + 3 * kStep, r0, at1 + 3 * kStep, r1);
       if ((Isa::passing(Isa::eitherVerdict(Isa::eitherVerdict(v0, v1), Isa::eitherVerdict(v2, v3))) & kLaneBits) == 0) {
         continue;
       }
-      ++tally.passed;
-      Mask m0 = Isa::passing(v0) & kLaneBits, m1 = Isa::passing(v1) & kLaneBits;
-      Mask m2 = Isa::passing(v2) & kLaneBits, m3 = Isa::passing(v3) & kLaneBits;
+      ++passed;
+      // Each vector's verdict again, from addresses the compiler cannot see are the same: kept from
+      // above, all four would be held through the test above, which costs register copies (SSE2) or
+      // moves (AVX-512) on every block.
+      const std::uint8_t* again0 = at0;
+      const std::uint8_t* again1 = at1;
+#if defined(__GNUC__)
+      __asm__("" : "+r"(again0), "+r"(again1));
+#endif
+      Mask m0 = Isa::passing(bytes(again0, r0, again1, r1)) & kLaneBits;
+      Mask m1 = Isa::passing(bytes(again0 + kStep, r0, again1 + kStep, r1)) & kLaneBits;
+      Mask m2 = Isa::passing(bytes(again0 + 2 * kStep, r0, again1 + 2 * kStep, r1)) & kLaneBits;
+      Mask m3 = Isa::passing(bytes(again0 + 3 * kStep, r0, again1 + 3 * kStep, r1)) & kLaneBits;
+      const std::uint8_t* at = at0 - offset0;  // the block's first candidate
       for (int k = 0; k < screen.pixelCount && (m0 | m1 | m2 | m3) != 0; ++k) {
         const std::size_t offset = screen.pixels[k].offset;
         const Range r = Isa::rangeOf(screen.pixels[k].low, screen.pixels[k].span);
@@ -154,9 +174,9 @@ class WholeScanner {
         m2 = narrow(m2, at + 2 * kStep, offset, r);
         m3 = narrow(m3, at + 3 * kStep, offset, r);
       }
-      if ((m0 | m1 | m2 | m3) != 0) return {column, {m0, m1, m2, m3}};
+      if ((m0 | m1 | m2 | m3) != 0) return {static_cast<std::size_t>(at - row) / B, passed, {m0, m1, m2, m3}};
     }
-    return {column, {0, 0, 0, 0}};
+    return {column + blocks * kUnroll * kLanes, passed, {0, 0, 0, 0}};
   }
 
   // The candidates of the vector at base in lanes that pass the whole screen.
