@@ -227,14 +227,14 @@ int main(int argc, char** argv) {
   const ByteArray picture = screenPicture(argc > 2 ? argv[2] : nullptr);
   const HWND window = showPicture(picture);
   const BareCapture bare;
-  std::printf("| screen | needles | tick | of it, the searches | bare capture | tick / bare (median of the rounds) | ticks per second | allocations per tick |\n");
-  std::printf("|---|---|---|---|---|---|---|---|\n");
+  std::printf("| screen | needles | tick | of it, the searches | bare capture | the tick's capture / bare | tick / bare | ticks per second | allocations per tick |\n");
+  std::printf("|---|---|---|---|---|---|---|---|---|\n");
   for (const bool changing : {false, true})
   for (const int n : {1, 4, 16}) {
     const std::vector<Needle> list = needles(picture, n);
     tamblin::KeptCapture kept(0, 0, kWidth, kHeight);
     std::optional<tamblin::wait::NeedleSearches> searches;
-    std::vector<double> ticks, searchTimes, bares, ratios;
+    std::vector<double> ticks, searchTimes, bares, ratios, captures;
     long allocated = 0;
     for (int i = 0; i < rounds + 2; ++i) {
       if (changing) {
@@ -268,11 +268,12 @@ int main(int argc, char** argv) {
         ticks.push_back(tickMs);
         ratios.push_back(tickMs / bareMs);
         searchTimes.push_back(searchMs);
+        captures.push_back((tickMs - searchMs) / bareMs);
       }
     }
     const double tick = median(ticks), bareMs = median(bares);
-    std::printf("| %s | %d | %.2f ms | %.2f ms | %.2f ms | %.3f | %.1f | %.1f |\n", changing ? "changing" : "still", n,
-                tick, median(searchTimes), bareMs, median(ratios), 1000.0 / tick,
+    std::printf("| %s | %d | %.2f ms | %.2f ms | %.2f ms | %.3f | %.3f | %.1f | %.1f |\n", changing ? "changing" : "still",
+                n, tick, median(searchTimes), bareMs, median(captures), median(ratios), 1000.0 / tick,
                 static_cast<double>(allocated) / rounds);
   }
   DestroyWindow(window);

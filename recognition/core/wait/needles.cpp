@@ -137,8 +137,8 @@ NeedleSearches& NeedleSearches::operator=(NeedleSearches&&) noexcept = default;
 
 namespace {
 
-// memcmp's equality over a piece, in words the compiler can put in vectors: a C runtime's memcmp
-// may go byte by byte (Wine's msvcrt does), three times slower over a screen.
+// memcmp's equality over a piece, in words the compiler can put in vectors: the C runtime's memcmp
+// may go byte by byte (under Wine it took nearly twice as long over a screen).
 bool samePiece(const std::uint8_t* a, const std::uint8_t* b, std::size_t length) {
   std::size_t at = 0;
   std::uint64_t differ = 0;
@@ -172,13 +172,18 @@ bool NeedleSearches::pictureChanged() {
   return changed;
 }
 
+std::optional<Sighting> NeedleSearches::search() {
+  for (std::size_t i = 0; i < prepared_.size(); ++i) {
+    const ImagePoint point = prepared_[i]->find();
+    if (point != kNotFound) return Sighting{i, point};
+  }
+  return std::nullopt;
+}
+
 std::optional<Sighting> NeedleSearches::first() {
   if (remember_ && !pictureChanged() && searched_) return answer_;
-  answer_.reset();
-  for (std::size_t i = 0; i < prepared_.size() && !answer_; ++i) {
-    const ImagePoint point = prepared_[i]->find();
-    if (point != kNotFound) answer_ = Sighting{i, point};
-  }
+  searched_ = false;
+  answer_ = search();
   searched_ = true;
   return answer_;
 }

@@ -62,6 +62,7 @@ class NeedleSearches {
  private:
   // Brings the copy up to the picture; whether anything differed.
   bool pictureChanged();
+  std::optional<Sighting> search();
 
   ByteView picture_;
   std::vector<std::unique_ptr<Prepared>> prepared_;
