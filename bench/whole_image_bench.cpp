@@ -7,8 +7,15 @@
 //   - everywhere: against the plain reference of the definition (never slower);
 //   - when Python's cv2 (Debian's python3-opencv) is there: OpenCV matchTemplate TM_SQDIFF (+
 //     minMaxLoc) on the same 24-bit screen and needle, against the whole search (expect 300 x or more).
+// and near matches (findImageNear), needles with a caret drawn over them, at shares 0.95 and 0.9:
+//   - real screens: against the exact whole search of the needle as cut, which ends at the same
+//     place (targets: at most 2 x at 0.95, 4 x at 0.9); needles found nowhere against the exact
+//     search of the same needle;
+//   - built screens: against memchr (at most 20 x);
+//   - everywhere: against the plain near reference (never slower); OpenCV (at least 50 x faster).
 //
-//   tamblin_whole_image_bench [--screens=DIR] [--quick] [--no-opencv] [google benchmark flags]
+//   tamblin_whole_image_bench [--screens=DIR] [--quick] [--no-opencv] [--only=whole|near]
+//                             [google benchmark flags]
 //
 // --quick: two needle sizes and two tolerances, fewer repetitions of the kernels not chosen.
 // DIR (default $TAMBLIN_BENCH_SCREENS, else ../shared/bench beside the source tree) holds
@@ -25,6 +32,8 @@
 #include <string>
 #include <utility>
 #include <vector>
+
+#include <time.h>
 
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/bitmap_layout.hpp"
@@ -156,6 +165,7 @@ struct Options {
   std::string screens;
   bool quick = false;
   bool opencv = true;
+  bool whole = true, near = true;  // which searches run
 };
 
 // Of a few needles cut near the top of a real screen, the one whose whole search ends highest (in
@@ -282,15 +292,22 @@ std::string opencvKey(const std::string& path, int x, int y, int w, int h) {
   return path + " " + std::to_string(x) + " " + std::to_string(y) + " " + std::to_string(w) + " " + std::to_string(h);
 }
 
+// A needle cut from a screen file for OpenCV: its top-left pixel from 1 and its size.
+struct Cut {
+  std::string path;
+  int x, y, w, h;
+};
+
 // OpenCV's times through python3 and cv2: seconds per search, keyed by opencvKey; empty when cv2 is
-// missing.
-std::map<std::string, double> opencvTimes(const std::vector<Case>& cases, const std::string& script) {
+// missing. (matchTemplate's time does not depend on the needle's pixels, so a needle as cut stands
+// for the same needle with pixels changed.)
+std::map<std::string, double> opencvTimes(const std::vector<Cut>& cuts, const std::string& script) {
   std::map<std::string, double> times;
   std::string arguments;
-  for (const Case& c : cases) {
-    if (!timedByOpencv(c)) continue;
-    arguments += " " + c.screen->path + ":" + std::to_string(c.cutX) + "," + std::to_string(c.cutY) + "," +
-                 std::to_string(c.needle.w) + "," + std::to_string(c.needle.h);
+  for (const Cut& c : cuts) {
+    const std::string argument = " " + c.path + ":" + std::to_string(c.x) + "," + std::to_string(c.y) + "," +
+                                 std::to_string(c.w) + "," + std::to_string(c.h);
+    if (arguments.find(argument) == std::string::npos) arguments += argument;
   }
   if (arguments.empty()) return times;
   // Debian's python3-opencv is for Debian's interpreter, which may not be the first python3 on the path.
@@ -333,6 +350,167 @@ struct Worst {
   }
 };
 
+// ---------------------------------------------------------------------------------------------
+// Near matches: needles with a caret drawn over them (a column of up to ten pixels of a colour the
+// built screens do not have), searched with a share of their pixels.
+
+constexpr double kShares[] = {0.95, 0.9};
+
+int drawCaret(Needle& needle) {
+  const int x = (needle.w + 1) / 2;
+  int drawn = 0;
+  for (int y = 2; y <= needle.h && y <= 11; ++y, ++drawn) needle.at(x, y) = kForeign;
+  return drawn;
+}
+
+struct NearCase {
+  const Screen* screen = nullptr;
+  int depth = 3;
+  std::string needleName, what;
+  int tolerance = 0;
+  double share = 0;
+  std::int64_t misses = 0;
+  int changed = 0;
+  ByteArray big, small;
+  ByteArray exact;  // what the exact whole search is timed on: the needle as cut where it is found
+  int cutX = 0, cutY = 0;
+  ImagePoint answer = kNotFound, exactAnswer = kNotFound;
+  double referenceSeconds = 0;
+};
+
+std::int64_t missesOf(const ByteArray& small, double share) { return tamblin::missesForShare(small, std::nullopt, share).value_or(0); }
+
+// The cases of one needle at every share.
+void addShares(std::vector<NearCase>& cases, const NearCase& base) {
+  for (const double share : kShares) {
+    NearCase c = base;
+    c.share = share;
+    c.misses = missesOf(c.small, share);
+    cases.push_back(std::move(c));
+  }
+}
+
+std::vector<NearCase> nearCasesFor(const Screen& s, int depth, Picture* other, const Options& options) {
+  std::vector<NearCase> cases;
+  Picture picture = s.picture;
+  const std::vector<int> tolerances = options.quick ? std::vector<int>{0, 8} : std::vector<int>{0, 8, 40};
+  const bool checker = s.name.rfind("checker", 0) == 0;
+  for (const auto& [w, h] : {std::pair{16, 16}, std::pair{64, 32}}) {
+    for (const int tolerance : tolerances) {
+      NearCase base;
+      base.screen = &s;
+      base.depth = depth;
+      base.tolerance = tolerance;
+      base.needleName = std::to_string(w) + "x" + std::to_string(h);
+      if (s.real) {
+        base.big = imageOf(picture, depth, 0xFF);
+        // Near the top: of the cuts whose exact search ends in the upper half, the highest at which
+        // the near search of the needle with its caret ends too.
+        struct Found {
+          int x, y;
+          ImagePoint at;
+        };
+        std::vector<Found> found;
+        for (int x = 37; x + w <= kWidth; x += 211) {
+          for (int y = 3; y <= 60; y += 19) {
+            Needle needle = cut(picture, x, y, w, h);
+            const ImagePoint at = tamblin::findImageWhole(base.big, needleImage(needle, depth), tolerance);
+            if (at.y >= 1 && at.y <= kHeight / 2) found.push_back({x, y, at});
+          }
+        }
+        std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at.y < b.at.y; });
+        for (const Found& f : found) {
+          NearCase c = base;
+          Needle needle = cut(picture, f.x, f.y, w, h);
+          c.exact = needleImage(needle, depth);
+          c.changed = drawCaret(needle);
+          c.small = needleImage(needle, depth);
+          if (tamblin::findImageNear(c.big, c.small, missesOf(c.small, kShares[0]), tolerance) != f.at) continue;
+          c.what = "near top";
+          c.cutX = f.x;
+          c.cutY = f.y;
+          addShares(cases, c);
+          break;
+        }
+        // Found nowhere: cut from the other screen, else with a third of it foreign.
+        NearCase c = base;
+        for (int k = 0; k < 12 && other && c.small.empty(); ++k) {
+          Needle needle = cut(*other, 101 + 397 * (k % 4), 200 + 301 * (k / 4), w, h);
+          c.changed = drawCaret(needle);
+          c.small = needleImage(needle, depth);
+          if (tamblin::findImageNear(c.big, c.small, missesOf(c.small, kShares[1]), tolerance) != kNotFound) c.small.clear();
+        }
+        if (c.small.empty()) {
+          Needle needle = cut(picture, 1, 500, w, h);
+          c.changed = 0;
+          for (int y = 1; y <= h / 3; ++y) {
+            for (int x = 1; x <= w; ++x, ++c.changed) needle.at(x, y) = kForeign;
+          }
+          c.small = needleImage(needle, depth);
+        }
+        c.exact = c.small;
+        c.what = "absent";
+        addShares(cases, c);
+        continue;
+      }
+      // Built screens: the whole-image cases' needle, planted near the top of the patch, with a
+      // caret; absent with a third of it foreign; on the checkerboard also slipped in phase.
+      Picture planted = picture;
+      Needle needle = cut(planted, kPatchX + 11, kPatchY + 2, w, h);
+      for (int x = 1; x <= w; ++x) needle.at(x, h) = planted.at(100 + x, 700 + h);
+      for (int y = 1; y <= h; ++y) {
+        for (int x = 1; x <= w; ++x) planted.at(kPatchX + 10 + x, kPatchY + 1 + y) = needle.at(x, y);
+      }
+      base.big = imageOf(planted, depth, 0xFF);
+      NearCase c = base;
+      c.exact = needleImage(needle, depth);
+      Needle caret = needle;
+      c.changed = drawCaret(caret);
+      c.small = needleImage(caret, depth);
+      c.what = "near top";
+      addShares(cases, c);
+      Needle foreign = needle;
+      c.changed = 0;
+      for (int y = 1; y <= h / 3; ++y) {
+        for (int x = 1; x <= w; ++x, ++c.changed) foreign.at(x, y) = kForeign;
+      }
+      c.small = c.exact = needleImage(foreign, depth);
+      c.what = "absent";
+      addShares(cases, c);
+      if (checker) {
+        Needle slipped = cut(planted, 301, 600, w, h);
+        for (int y = 1; y <= h; ++y) {
+          for (int x = w / 2 + 1; x <= w; ++x) slipped.at(x, y) = planted.at(301 + x, 599 + y);
+        }
+        c.changed = drawCaret(slipped);
+        c.small = c.exact = needleImage(slipped, depth);
+        c.what = "absent, slipped";
+        addShares(cases, c);
+      }
+    }
+  }
+  return cases;
+}
+
+double threadSeconds() {
+  timespec t{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+  return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+std::string shareText(double share) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%.2f", share);
+  return text;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  std::sort(values.begin(), values.end());
+  const std::size_t n = values.size();
+  return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -340,8 +518,11 @@ int main(int argc, char** argv) {
   options.screens = screensDirectory(argc, argv);
   options.quick = takeFlag(argc, argv, "--quick");
   options.opencv = !takeFlag(argc, argv, "--no-opencv");
-  if (initialiseBenchmark(argc, argv) > 0) {
-    std::fprintf(stderr, "usage: %s [--screens=DIR] [--quick] [--no-opencv] [google benchmark flags]\n", argv[0]);
+  options.near = !takeFlag(argc, argv, "--only=whole");
+  options.whole = !takeFlag(argc, argv, "--only=near");
+  if (initialiseBenchmark(argc, argv) > 0 || !(options.whole || options.near)) {
+    std::fprintf(stderr, "usage: %s [--screens=DIR] [--quick] [--no-opencv] [--only=whole|near] [google benchmark flags]\n",
+                 argv[0]);
     return 2;
   }
 
@@ -371,6 +552,7 @@ int main(int argc, char** argv) {
   screens.push_back({"checker", false, "", builtPicture(true), {}});
 
   std::vector<Case> cases;
+  std::vector<NearCase> nears;
   for (Screen& s : screens) {
     Picture* other = nullptr;
     if (s.real) {
@@ -380,8 +562,14 @@ int main(int argc, char** argv) {
     }
     for (const int depth : {3, 4}) {
       std::fprintf(stderr, "preparing %s %d\n", s.name.c_str(), 8 * depth);
-      std::vector<Case> more = casesFor(s, depth, other, options);
-      std::move(more.begin(), more.end(), std::back_inserter(cases));
+      if (options.whole) {
+        std::vector<Case> more = casesFor(s, depth, other, options);
+        std::move(more.begin(), more.end(), std::back_inserter(cases));
+      }
+      if (options.near) {
+        std::vector<NearCase> more = nearCasesFor(s, depth, other, options);
+        std::move(more.begin(), more.end(), std::back_inserter(nears));
+      }
     }
   }
 
@@ -405,25 +593,54 @@ int main(int argc, char** argv) {
     check("the reference", tamblin::findImageWholeReference(c.big, c.small, c.tolerance));
   }
 
+  // The same for the near search, against its plain reference (timed here, once: it takes seconds).
+  for (NearCase& c : nears) {
+    c.exactAnswer = tamblin::findImageWhole(c.big, c.exact, c.tolerance);
+    c.answer = tamblin::findImageNear(c.big, c.small, c.misses, c.tolerance);
+    const double before = threadSeconds();
+    const ImagePoint reference = tamblin::findImageNearReference(c.big, c.small, c.misses, c.tolerance);
+    c.referenceSeconds = threadSeconds() - before;
+    auto check = [&](const char* by, ImagePoint answer) {
+      if (answer == reference) return;
+      std::fprintf(stderr, "WRONG: near %s %s %s tolerance %d share %.2f: %s gives %s, the reference %s\n",
+                   (c.screen->name + " " + std::to_string(8 * c.depth)).c_str(), c.needleName.c_str(), c.what.c_str(),
+                   c.tolerance, c.share, by, pointText(answer).c_str(), pointText(reference).c_str());
+      ++wrong;
+    };
+    for (const Kernel k : kernels) {
+      check(tamblin::kernels::kernelName(k), tamblin::findImageNearWith(k, c.big, c.small, c.misses, c.tolerance, std::nullopt, {}));
+    }
+  }
+
   std::map<std::string, double> opencv;
   if (options.opencv) {
-    opencv = opencvTimes(cases, std::string(TAMBLIN_SOURCE_DIR) + "/bench/whole_image_opencv.py");
+    std::vector<Cut> cuts;
+    for (const Case& c : cases) {
+      if (timedByOpencv(c)) cuts.push_back({c.screen->path, c.cutX, c.cutY, c.needle.w, c.needle.h});
+    }
+    for (const NearCase& c : nears) {
+      const tamblin::ImageInfo info = tamblin::getImageInfo(c.small);
+      if (c.screen->real && c.depth == 3 && c.what == "near top" && c.tolerance == 0) {
+        cuts.push_back({c.screen->path, c.cutX, c.cutY, info.width, info.height});
+      }
+    }
+    opencv = opencvTimes(cuts, std::string(TAMBLIN_SOURCE_DIR) + "/bench/whole_image_opencv.py");
   }
 
   // memchr once per screen and depth; per case the one-row search and the whole one side by side,
   // the other kernels with fewer repetitions, the slow reference once.
   std::vector<std::pair<std::string, std::size_t>> blocks;  // in the order of the screens
-  for (const Case& c : cases) {
-    const std::string name = screenName(c);
-    if (std::any_of(blocks.begin(), blocks.end(), [&](const auto& b) { return b.first == name; })) continue;
-    const ByteView block = ByteView(c.big).subspan(tamblin::kPrefixSize);
+  auto registerMemchr = [&](const std::string& name, const ByteArray& big) {
+    if (std::any_of(blocks.begin(), blocks.end(), [&](const auto& b) { return b.first == name; })) return;
+    const ByteView block = ByteView(big).subspan(tamblin::kPrefixSize);
     blocks.emplace_back(name, block.size());
     const std::uint8_t rare = rarestByte(block);
-    benchmark::RegisterBenchmark(("memchr/" + name).c_str(), [&c, rare](benchmark::State& state) {
-      const ByteView pixels = ByteView(c.big).subspan(tamblin::kPrefixSize);
-      for (auto _ : state) benchmark::DoNotOptimize(memchrScan(pixels, rare));
+    benchmark::RegisterBenchmark(("memchr/" + name).c_str(), [block, rare](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(memchrScan(block, rare));
     })->MinTime(0.05);
-  }
+  };
+  for (const Case& c : cases) registerMemchr(screenName(c), c.big);
+  for (const NearCase& c : nears) registerMemchr(c.screen->name + " " + std::to_string(8 * c.depth), c.big);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     const std::string prefix = "case" + std::to_string(i) + "/";
@@ -446,6 +663,27 @@ int main(int argc, char** argv) {
     })->Iterations(1)->Repetitions(1);
   }
 
+  // Per near case the near search and the exact one side by side, the other kernels with fewer
+  // repetitions.
+  for (std::size_t i = 0; i < nears.size(); ++i) {
+    const NearCase& c = nears[i];
+    const std::string prefix = "near" + std::to_string(i) + "/";
+    benchmark::RegisterBenchmark((prefix + "exact").c_str(), [&c](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImageWhole(c.big, c.exact, c.tolerance));
+    })->MinTime(0.02);
+    benchmark::RegisterBenchmark((prefix + "near").c_str(), [&c](benchmark::State& state) {
+      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImageNear(c.big, c.small, c.misses, c.tolerance));
+    })->MinTime(0.02);
+    for (const Kernel k : kernels) {
+      if (k == best) continue;
+      benchmark::RegisterBenchmark((prefix + tamblin::kernels::kernelName(k)).c_str(), [&c, k](benchmark::State& state) {
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(tamblin::findImageNearWith(k, c.big, c.small, c.misses, c.tolerance, std::nullopt, {}));
+        }
+      })->MinTime(0.01)->Repetitions(options.quick ? 1 : 3);
+    }
+  }
+
   CollectingReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   std::fprintf(stderr, "\n");
@@ -456,92 +694,190 @@ int main(int argc, char** argv) {
   std::printf("memchr over the pixel block (the speed at which this machine reads it at all):\n");
   for (const auto& [name, bytes] : blocks) printBandwidth(name, bytes, time("memchr/" + name));
 
-  std::printf("\n| screen | needle | tol | case | whole answer | one-row answer | one-row µs | whole µs | ×one-row "
-              "| memchr µs | ×memchr | reference µs | ×reference |");
-  for (const Kernel k : kernels) std::printf(" %s µs |", tamblin::kernels::kernelName(k));
-  std::printf(" OpenCV µs | OpenCV ÷ whole |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|");
-  for (std::size_t k = 0; k < kernels.size(); ++k) std::printf("---|");
-  std::printf("---|---|\n");
-
-  Worst worstRealOneRow, worstBuiltMemchr, worstReference;
-  double leastOpencv = 0;
-  std::string leastOpencvName = "-";
-  int misses = 0;
-  for (std::size_t i = 0; i < cases.size(); ++i) {
-    const Case& c = cases[i];
-    const std::string prefix = "case" + std::to_string(i) + "/";
-    const std::string name = screenName(c) + " | " + c.needleName + " | " + c.what + " | " + std::to_string(c.tolerance);
-    const double wholeSeconds = time(prefix + "whole"), oneRowSeconds = time(prefix + "one-row");
-    const double memchrSeconds = time("memchr/" + screenName(c)), referenceSeconds = time(prefix + "reference");
-    const double toOneRow = ratio(wholeSeconds, oneRowSeconds);
-    const double toMemchr = ratio(wholeSeconds, memchrSeconds);
-    const double toReference = ratio(wholeSeconds, referenceSeconds);
-    // The one-row target is for needles whose one-row search ends at the same place, as the cuts
-    // near the top and the absent ones do; a bottom row that also occurs earlier ends it sooner.
-    const bool sameEnd = oneRow[i] == whole[i];
-    std::string oneRowMark, memchrMark, referenceMark;
-    if (c.screen->real && sameEnd && toOneRow > 0) {
-      worstRealOneRow.take(toOneRow, name);
-      if (toOneRow > 1.25) {
-        oneRowMark = " **miss**";
-        ++misses;
-      }
-    }
-    if (!c.screen->real && toMemchr > 0) {
-      worstBuiltMemchr.take(toMemchr, name);
-      if (toMemchr > 10) {
-        memchrMark = " **miss**";
-        ++misses;
-      }
-    }
-    if (toReference > 0) {
-      worstReference.take(toReference, name);
-      if (toReference > 1) {
-        referenceMark = " **miss**";
-        ++misses;
-      }
-    }
-    std::printf("| %s | %s | %d | %s | %s | %s%s | %.0f | %.0f | %.2f%s | %.0f | %.2f%s | %.0f | %.4f%s |",
-                screenName(c).c_str(), c.needleName.c_str(), c.tolerance, c.what.c_str(), pointText(whole[i]).c_str(),
-                pointText(oneRow[i]).c_str(), sameEnd ? "" : " (earlier)", oneRowSeconds * 1e6, wholeSeconds * 1e6,
-                toOneRow, oneRowMark.c_str(), memchrSeconds * 1e6, toMemchr, memchrMark.c_str(),
-                referenceSeconds * 1e6, toReference, referenceMark.c_str());
-    for (const Kernel k : kernels) {
-      std::printf(" %.0f |", time(prefix + (k == best ? "whole" : tamblin::kernels::kernelName(k))) * 1e6);
-    }
-    const auto found = timedByOpencv(c) ? opencv.find(opencvKey(c.screen->path, c.cutX, c.cutY, c.needle.w, c.needle.h))
-                                        : opencv.end();
-    if (found != opencv.end() && wholeSeconds > 0) {
-      const double toOpencv = found->second / wholeSeconds;
-      if (leastOpencv == 0 || toOpencv < leastOpencv) {
-        leastOpencv = toOpencv;
-        leastOpencvName = name;
-      }
-      std::printf(" %.0f | %.0f |\n", found->second * 1e6, toOpencv);
-    } else {
-      std::printf(" - | - |\n");
-    }
-  }
-
   auto verdict = [](bool met) { return met ? "met" : "MISSED"; };
-  std::printf("\nTargets, judged on the kernel chosen here (%s):\n", tamblin::kernels::kernelName(best));
-  if (worstRealOneRow.ratio > 0) {
-    std::printf("  real screens, every case at most 1.25 x the one-row findImage of the same needle (where both "
-                "end at the same answer): worst %.2f (%s): %s\n",
-                worstRealOneRow.ratio, worstRealOneRow.name.c_str(), verdict(worstRealOneRow.ratio <= 1.25));
+  int misses = 0;
+  if (options.whole) {
+    std::printf("\n| screen | needle | tol | case | whole answer | one-row answer | one-row µs | whole µs | ×one-row "
+                "| memchr µs | ×memchr | reference µs | ×reference |");
+    for (const Kernel k : kernels) std::printf(" %s µs |", tamblin::kernels::kernelName(k));
+    std::printf(" OpenCV µs | OpenCV ÷ whole |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|");
+    for (std::size_t k = 0; k < kernels.size(); ++k) std::printf("---|");
+    std::printf("---|---|\n");
+
+    Worst worstRealOneRow, worstBuiltMemchr, worstReference;
+    double leastOpencv = 0;
+    std::string leastOpencvName = "-";
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+      const Case& c = cases[i];
+      const std::string prefix = "case" + std::to_string(i) + "/";
+      const std::string name = screenName(c) + " | " + c.needleName + " | " + c.what + " | " + std::to_string(c.tolerance);
+      const double wholeSeconds = time(prefix + "whole"), oneRowSeconds = time(prefix + "one-row");
+      const double memchrSeconds = time("memchr/" + screenName(c)), referenceSeconds = time(prefix + "reference");
+      const double toOneRow = ratio(wholeSeconds, oneRowSeconds);
+      const double toMemchr = ratio(wholeSeconds, memchrSeconds);
+      const double toReference = ratio(wholeSeconds, referenceSeconds);
+      // The one-row target is for needles whose one-row search ends at the same place, as the cuts
+      // near the top and the absent ones do; a bottom row that also occurs earlier ends it sooner.
+      const bool sameEnd = oneRow[i] == whole[i];
+      std::string oneRowMark, memchrMark, referenceMark;
+      if (c.screen->real && sameEnd && toOneRow > 0) {
+        worstRealOneRow.take(toOneRow, name);
+        if (toOneRow > 1.25) {
+          oneRowMark = " **miss**";
+          ++misses;
+        }
+      }
+      if (!c.screen->real && toMemchr > 0) {
+        worstBuiltMemchr.take(toMemchr, name);
+        if (toMemchr > 10) {
+          memchrMark = " **miss**";
+          ++misses;
+        }
+      }
+      if (toReference > 0) {
+        worstReference.take(toReference, name);
+        if (toReference > 1) {
+          referenceMark = " **miss**";
+          ++misses;
+        }
+      }
+      std::printf("| %s | %s | %d | %s | %s | %s%s | %.0f | %.0f | %.2f%s | %.0f | %.2f%s | %.0f | %.4f%s |",
+                  screenName(c).c_str(), c.needleName.c_str(), c.tolerance, c.what.c_str(), pointText(whole[i]).c_str(),
+                  pointText(oneRow[i]).c_str(), sameEnd ? "" : " (earlier)", oneRowSeconds * 1e6, wholeSeconds * 1e6,
+                  toOneRow, oneRowMark.c_str(), memchrSeconds * 1e6, toMemchr, memchrMark.c_str(),
+                  referenceSeconds * 1e6, toReference, referenceMark.c_str());
+      for (const Kernel k : kernels) {
+        std::printf(" %.0f |", time(prefix + (k == best ? "whole" : tamblin::kernels::kernelName(k))) * 1e6);
+      }
+      const auto found = timedByOpencv(c) ? opencv.find(opencvKey(c.screen->path, c.cutX, c.cutY, c.needle.w, c.needle.h))
+                                          : opencv.end();
+      if (found != opencv.end() && wholeSeconds > 0) {
+        const double toOpencv = found->second / wholeSeconds;
+        if (leastOpencv == 0 || toOpencv < leastOpencv) {
+          leastOpencv = toOpencv;
+          leastOpencvName = name;
+        }
+        std::printf(" %.0f | %.0f |\n", found->second * 1e6, toOpencv);
+      } else {
+        std::printf(" - | - |\n");
+      }
+    }
+
+    std::printf("\nTargets, judged on the kernel chosen here (%s):\n", tamblin::kernels::kernelName(best));
+    if (worstRealOneRow.ratio > 0) {
+      std::printf("  real screens, every case at most 1.25 x the one-row findImage of the same needle (where both "
+                  "end at the same answer): worst %.2f (%s): %s\n",
+                  worstRealOneRow.ratio, worstRealOneRow.name.c_str(), verdict(worstRealOneRow.ratio <= 1.25));
+    }
+    if (worstBuiltMemchr.ratio > 0) {
+      std::printf("  built screens, every case at most 10 x memchr: worst %.2f (%s): %s\n", worstBuiltMemchr.ratio,
+                  worstBuiltMemchr.name.c_str(), verdict(worstBuiltMemchr.ratio <= 10));
+    }
+    std::printf("  never slower than the plain reference: worst %.4f (%s): %s\n", worstReference.ratio,
+                worstReference.name.c_str(), verdict(worstReference.ratio <= 1));
+    if (leastOpencv > 0) {
+      std::printf("OpenCV matchTemplate TM_SQDIFF takes at least %.0f x as long as the whole search (%s; expected: "
+                  "300 x or more).\n", leastOpencv, leastOpencvName.c_str());
+    } else if (options.opencv) {
+      std::printf("OpenCV not measured: python3 with cv2 (Debian's python3-opencv) is not installed.\n");
+    }
   }
-  if (worstBuiltMemchr.ratio > 0) {
-    std::printf("  built screens, every case at most 10 x memchr: worst %.2f (%s): %s\n", worstBuiltMemchr.ratio,
-                worstBuiltMemchr.name.c_str(), verdict(worstBuiltMemchr.ratio <= 10));
+
+  if (options.near) {
+    std::printf("\nNear matches (findImageNear; a caret of up to 10 pixels drawn over each needle; exact: the "
+                "whole search of the needle as cut, or of the same needle where it is found nowhere):\n");
+    std::printf("\n| screen | needle | tol | case | share | misses | changed | near answer | exact answer | exact µs "
+                "| near µs | ×exact | memchr µs | ×memchr | reference µs | ×reference |");
+    for (const Kernel k : kernels) std::printf(" %s µs |", tamblin::kernels::kernelName(k));
+    std::printf(" OpenCV µs | OpenCV ÷ near |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
+    for (std::size_t k = 0; k < kernels.size(); ++k) std::printf("---|");
+    std::printf("---|---|\n");
+    Worst worstShare[2], worstMemchr, worstReference;
+    std::vector<double> shareRatios[2];
+    double leastOpencv = 0;
+    std::string leastOpencvName = "-";
+    for (std::size_t i = 0; i < nears.size(); ++i) {
+      const NearCase& c = nears[i];
+      const std::string prefix = "near" + std::to_string(i) + "/";
+      const std::string screen = c.screen->name + " " + std::to_string(8 * c.depth);
+      const std::string name = screen + " | " + c.needleName + " | " + c.what + " | " + std::to_string(c.tolerance) +
+                               " | " + shareText(c.share);
+      const double nearSeconds = time(prefix + "near"), exactSeconds = time(prefix + "exact");
+      const double memchrSeconds = time("memchr/" + screen);
+      const double toExact = ratio(nearSeconds, exactSeconds), toMemchr = ratio(nearSeconds, memchrSeconds);
+      const double toReference = ratio(nearSeconds, c.referenceSeconds);
+      const int which = c.share == kShares[0] ? 0 : 1;
+      const double limit = which == 0 ? 2 : 4;
+      std::string exactMark, memchrMark, referenceMark;
+      if (c.screen->real && toExact > 0) {
+        worstShare[which].take(toExact, name);
+        shareRatios[which].push_back(toExact);
+        if (toExact > limit) {
+          exactMark = " **miss**";
+          ++misses;
+        }
+      }
+      if (!c.screen->real && toMemchr > 0) {
+        worstMemchr.take(toMemchr, name);
+        if (toMemchr > 20) {
+          memchrMark = " **miss**";
+          ++misses;
+        }
+      }
+      if (toReference > 0) {
+        worstReference.take(toReference, name);
+        if (toReference > 1) {
+          referenceMark = " **miss**";
+          ++misses;
+        }
+      }
+      std::printf("| %s | %s | %d | %s | %.2f | %lld | %d | %s | %s | %.0f | %.0f | %.2f%s | %.0f | %.2f%s | %.0f | %.4f%s |",
+                  screen.c_str(), c.needleName.c_str(), c.tolerance, c.what.c_str(), c.share,
+                  static_cast<long long>(c.misses), c.changed, pointText(c.answer).c_str(),
+                  pointText(c.exactAnswer).c_str(), exactSeconds * 1e6, nearSeconds * 1e6, toExact, exactMark.c_str(),
+                  memchrSeconds * 1e6, toMemchr, memchrMark.c_str(), c.referenceSeconds * 1e6, toReference,
+                  referenceMark.c_str());
+      for (const Kernel k : kernels) {
+        std::printf(" %.0f |", time(prefix + (k == best ? "near" : tamblin::kernels::kernelName(k))) * 1e6);
+      }
+      const tamblin::ImageInfo info = tamblin::getImageInfo(c.small);
+      const bool timed = c.screen->real && c.depth == 3 && c.what == "near top" && c.tolerance == 0;
+      const auto found = timed ? opencv.find(opencvKey(c.screen->path, c.cutX, c.cutY, info.width, info.height))
+                               : opencv.end();
+      if (found != opencv.end() && nearSeconds > 0) {
+        const double toOpencv = found->second / nearSeconds;
+        if (toOpencv < 50) ++misses;
+        if (leastOpencv == 0 || toOpencv < leastOpencv) {
+          leastOpencv = toOpencv;
+          leastOpencvName = name;
+        }
+        std::printf(" %.0f | %.0f%s |\n", found->second * 1e6, toOpencv, toOpencv < 50 ? " **miss**" : "");
+      } else {
+        std::printf(" - | - |\n");
+      }
+    }
+    std::printf("\nNear-match targets, judged on the kernel chosen here (%s):\n", tamblin::kernels::kernelName(best));
+    for (const int which : {0, 1}) {
+      const double limit = which == 0 ? 2 : 4;
+      if (worstShare[which].ratio > 0) {
+        std::printf("  real screens, share %.2f at most %.0f x the exact whole search: median %.2f, worst %.2f (%s): %s\n",
+                    kShares[which], limit, median(shareRatios[which]), worstShare[which].ratio,
+                    worstShare[which].name.c_str(), verdict(worstShare[which].ratio <= limit));
+      }
+    }
+    if (worstMemchr.ratio > 0) {
+      std::printf("  built screens, every case at most 20 x memchr: worst %.2f (%s): %s\n", worstMemchr.ratio,
+                  worstMemchr.name.c_str(), verdict(worstMemchr.ratio <= 20));
+    }
+    std::printf("  never slower than the plain near reference: worst %.4f (%s): %s\n", worstReference.ratio,
+                worstReference.name.c_str(), verdict(worstReference.ratio <= 1));
+    if (leastOpencv > 0) {
+      std::printf("  OpenCV matchTemplate TM_SQDIFF at least 50 x as long as the near search: least %.0f x (%s): %s\n",
+                  leastOpencv, leastOpencvName.c_str(), verdict(leastOpencv >= 50));
+    } else if (options.opencv) {
+      std::printf("  OpenCV not measured: python3 with cv2 (Debian's python3-opencv) is not installed.\n");
+    }
   }
-  std::printf("  never slower than the plain reference: worst %.4f (%s): %s\n", worstReference.ratio,
-              worstReference.name.c_str(), verdict(worstReference.ratio <= 1));
-  if (leastOpencv > 0) {
-    std::printf("OpenCV matchTemplate TM_SQDIFF takes at least %.0f x as long as the whole search (%s; expected: "
-                "300 x or more).\n", leastOpencv, leastOpencvName.c_str());
-  } else if (options.opencv) {
-    std::printf("OpenCV not measured: python3 with cv2 (Debian's python3-opencv) is not installed.\n");
-  }
-  std::printf("%d of %zu cases miss a target; %d wrong answers.\n", misses, cases.size(), wrong);
+  std::printf("%d of %zu cases miss a target; %d wrong answers.\n", misses, cases.size() + nears.size(), wrong);
   return wrong == 0 ? 0 : 1;
 }
