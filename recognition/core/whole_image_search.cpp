@@ -50,6 +50,28 @@ struct Comparison {
     return true;
   }
 
+  // matchesAt for a candidate as a cell, row by row in the order of the pixel blocks (the bottom
+  // row first): the fast search's test of its first, plain candidates, at a few instructions a pixel.
+  bool matchesAtCell(Cell cell) const {
+    const std::int64_t base = whole_image::offsetOf(cell, big.stride, big.bytesPerPixel);
+    const auto length = static_cast<std::int64_t>(big.pixels.size());
+    for (std::int64_t row = 0; row < small.height; ++row) {
+      const std::uint8_t* s =
+          small.pixels.data() + whole_image::offsetOf(Cell{row, 0}, small.stride, small.bytesPerPixel);
+      std::int64_t at = base + whole_image::offsetOf(Cell{row, 0}, big.stride, big.bytesPerPixel);
+      for (std::int64_t x = 0; x < small.width; ++x, s += small.bytesPerPixel, at += big.bytesPerPixel) {
+        if (whole_image::isTransparentPixel(s, transparent)) continue;
+        if (at + big.bytesPerPixel > length) return false;
+        const std::uint8_t* b = big.pixels.data() + at;
+        if (!withinTolerance(b[0], s[0], tolerance) || !withinTolerance(b[1], s[1], tolerance) ||
+            !withinTolerance(b[2], s[2], tolerance)) {
+          return false;
+        }
+      }
+    }
+    return true;
+  }
+
   // How many small pixels fail at the candidate, counted until `enough` of them have.
   std::int64_t failures(Place candidate, std::int64_t enough) const {
     std::int64_t n = 0;
@@ -208,7 +230,7 @@ struct WholeImageSearch::State {
     if (!inRange(pixel[0], firstRanges[0]) || !inRange(pixel[1], firstRanges[1]) || !inRange(pixel[2], firstRanges[2])) {
       return false;
     }
-    return comparison->matchesAt(candidate);
+    return comparison->matchesAtCell(cell);
   }
   // Up to `count` candidates from cell on, plainly: Found with cell the match, Ended, or Left
   // with cell the one to go on from.
@@ -230,6 +252,7 @@ namespace {
 // The small image's k-th compared pixel (from 1) in the order of its bytes: stored rows upwards,
 // each left to right.
 Cell kthCompared(const Comparison& c, std::int64_t k) {
+  if (!c.transparent) return {(k - 1) / c.small.width, (k - 1) % c.small.width};
   for (std::int64_t row = 0;; ++row) {
     for (std::int64_t x = 1; x <= c.small.width; ++x) {
       if (!whole_image::isTransparentPixel(whole_image::pixelAt(c.small, {x, c.small.height - row}), c.transparent) &&
@@ -275,17 +298,22 @@ void WholeImageSearch::State::plan() {
   std::uint8_t* span = ranges.data() + size + 64;
   std::fill(span, span + size, std::uint8_t{255});
   const std::uint8_t t = imageTolerance(tolerance);
+  std::uint8_t lowOf[256], spanOf[256];
+  for (int v = 0; v < 256; ++v) {
+    const ByteRange range = toleranceRange(static_cast<std::uint8_t>(v), t);
+    lowOf[v] = range.low;
+    spanOf[v] = range.span;
+  }
   for (const std::size_t r : rows) {
     const auto row = static_cast<std::int64_t>(r);
     const std::uint8_t* source =
         c.small.pixels.data() + whole_image::offsetOf(Cell{row, 0}, c.small.stride, c.small.bytesPerPixel);
     if (!transparent && c.small.bytesPerPixel == B) {
-      // The common case byte by byte, which the compiler makes vector code of; fourth bytes again
-      // take any value after.
+      // The common case byte by byte, each value's range looked up; fourth bytes again take any
+      // value after.
       for (std::int64_t j = 0; j < rowBytes; ++j) {
-        const ByteRange range = toleranceRange(source[j], t);
-        low[row * pitch + j] = range.low;
-        span[row * pitch + j] = range.span;
+        low[row * pitch + j] = lowOf[source[j]];
+        span[row * pitch + j] = spanOf[source[j]];
       }
       for (std::int64_t j = 3; B == 4 && j < rowBytes; j += 4) {
         low[row * pitch + j] = 0;
@@ -370,7 +398,13 @@ WholeImageSearch::WholeImageSearch(ByteView bigImage, ByteView smallImage, std::
   const std::int64_t lastRow = c.big.height - c.small.height;
   st.lastColumn = c.big.width - c.small.width;
   std::int64_t compared = 0;
-  for (std::int64_t r = 0; r < c.small.height; ++r) {
+  if (!transparent) {
+    // Every pixel is compared.
+    compared = c.small.width * c.small.height;
+    st.firstCompared = {1, c.small.height};
+    for (std::int64_t r = 0; r < c.small.height; ++r) st.rows.push_back(static_cast<std::size_t>(r));
+  }
+  for (std::int64_t r = 0; transparent && r < c.small.height; ++r) {
     bool counted = false;
     for (std::int64_t x = 1; x <= c.small.width; ++x) {
       const Place pixel{x, c.small.height - r};
