@@ -1,6 +1,6 @@
-// findImageNear over arbitrary big and small arrays and misses: every kernel gives one answer, the
-// reference's wherever the header claims few enough candidates for the reference to visit them
-// all; misses 0 is findImageWhole's answer, more misses never a later one; the answer fails at no
+// findImageNear over arbitrary big and small arrays and misses: every kernel and screen gives one
+// answer, the reference's wherever the header claims few enough candidates for the reference to
+// visit them all; misses 0 is findImageWhole's answer, more misses never a later one; the answer fails at no
 // more pixels than the misses; walking on moves forward; nothing reads outside either array.
 #include <cstdint>
 #include <optional>
@@ -34,7 +34,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const ImagePoint answer = findImageNearWith(kernels::Kernel::Portable, big, small, misses, tolerance, transparent, start);
   for (const kernels::Kernel kernel : kernels::kAllKernels) {
     if (kernel == kernels::Kernel::Scalar || !kernels::kernelAvailable(kernel)) continue;
-    FUZZ_CHECK(findImageNearWith(kernel, big, small, misses, tolerance, transparent, start) == answer);
+    for (const NearScreen screen : {NearScreen::Groups, NearScreen::Runs}) {
+      FUZZ_CHECK(findImageNearWith(kernel, big, small, misses, tolerance, transparent, start, screen) == answer);
+    }
   }
   const ImageInfo b = getImageInfo(big), s = getImageInfo(small);
   const std::int64_t columns = std::int64_t{b.width} - s.width + 1, rows = std::int64_t{b.height} - s.height + 1;

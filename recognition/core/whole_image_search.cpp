@@ -213,7 +213,9 @@ struct WholeImageSearch::State {
   // A near search's: its kernel's candidates end at the last whose compared pixels all lie in the
   // array (none: no such candidate); those after it, up to last, are compared plainly.
   std::optional<Cell> lastWhole;
+  NearScreen nearScreen = NearScreen::Chosen;
   kernels::NearGroups groups;
+  kernels::NearGrams grams;
   kernels::NearScanJob nearJob;
 
   ImagePoint answer(Cell cell) const {
@@ -360,6 +362,28 @@ void WholeImageSearch::State::plan() {
   nearJob.pixels = groups.pixels.data();
   nearJob.groupEnd = groups.groupEnd.data();
   nearJob.groupCount = groups.groupEnd.size();
+  if (t != 0 || nearScreen == NearScreen::Groups ||
+      !kernels::chooseNearGrams(grams, {c.big, c.small, transparent, t}, static_cast<std::size_t>(misses),
+                                static_cast<std::size_t>(pitch))) {
+    return;
+  }
+  // Work per candidate, roughly: a vector test of each group for every vector of 16 to 21
+  // candidates, against a probe for every probeStep of them, and a count for each gram it meets
+  // (a gram met is mostly a run met: a plain area meets the needle's plain runs everywhere).
+  const double groupsCost = 0.35 * static_cast<double>(misses + 1);
+  const double gramsCost = (8.0 + 200.0 * grams.perProbe) / static_cast<double>(grams.probeStep);
+  if (nearScreen == NearScreen::Chosen && gramsCost >= groupsCost) return;
+  nearJob.gramCount = grams.grams.size();
+  nearJob.grams = grams.grams.data();
+  nearJob.bucket = grams.bucket.data();
+  nearJob.hashed = grams.hashed.data();
+  nearJob.hashBits = grams.hashBits;
+  nearJob.gramMask = grams.mask;
+  nearJob.runPixels = grams.runPixels;
+  nearJob.probeStep = grams.probeStep;
+  nearJob.runOffsets = grams.runOffsets.data();
+  nearJob.runRanges = grams.runRanges.data();
+  nearJob.mostRowsUp = grams.mostRowsUp;
 }
 
 namespace {
@@ -429,6 +453,7 @@ WholeImageSearch::WholeImageSearch(ByteView bigImage, ByteView smallImage, std::
 
 WholeImageSearch::~WholeImageSearch() = default;
 void WholeImageSearch::useKernel(std::optional<kernels::Kernel> kernel) { state_->kernel = kernel; }
+void WholeImageSearch::useNearScreen(NearScreen screen) { state_->nearScreen = screen; }
 WholeImageSearch::WholeImageSearch(WholeImageSearch&&) noexcept = default;
 WholeImageSearch& WholeImageSearch::operator=(WholeImageSearch&&) noexcept = default;
 
@@ -475,9 +500,11 @@ ImagePoint findImageNear(ByteView bigImage, ByteView smallImage, std::int64_t mi
 }
 
 ImagePoint findImageNearWith(kernels::Kernel kernel, ByteView bigImage, ByteView smallImage, std::int64_t misses,
-                             std::int32_t tolerance, std::optional<Colour> transparent, ImagePoint start) {
+                             std::int32_t tolerance, std::optional<Colour> transparent, ImagePoint start,
+                             NearScreen screen) {
   WholeImageSearch search(bigImage, smallImage, tolerance, transparent, misses);
   search.useKernel(kernel);
+  search.useNearScreen(screen);
   return search.find(start);
 }
 

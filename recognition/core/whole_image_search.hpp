@@ -65,8 +65,16 @@ ImagePoint findImageNear(ByteView bigImage, ByteView smallImage, std::int64_t mi
 ImagePoint findImageNearReference(ByteView bigImage, ByteView smallImage, std::int64_t misses,
                                   std::int32_t tolerance = 0, std::optional<Colour> transparent = std::nullopt,
                                   ImagePoint start = {});
+// How the near search screens its candidates before counting them (tests and benchmarks choose):
+// Groups, the pigeonhole over vectors of candidates (misses + 1 disjoint groups of pixels, one of
+// which a near match passes whole, each tested at every candidate); Runs, for exact searches
+// (tolerance 0; otherwise Groups), the groups as runs of pixels side by side, looked up by probes
+// along the big image's rows, whatever their number; Chosen, the one the search estimates cheaper
+// from samples of the big image.
+enum class NearScreen { Chosen, Groups, Runs };
 ImagePoint findImageNearWith(kernels::Kernel kernel, ByteView bigImage, ByteView smallImage, std::int64_t misses,
-                             std::int32_t tolerance, std::optional<Colour> transparent, ImagePoint start);
+                             std::int32_t tolerance, std::optional<Colour> transparent, ImagePoint start,
+                             NearScreen screen = NearScreen::Chosen);
 std::vector<ImagePoint> findAllImagesNear(ByteView bigImage, ByteView smallImage, std::int64_t misses,
                                           std::int32_t tolerance = 0, std::optional<Colour> transparent = std::nullopt,
                                           ImagePoint start = {},
@@ -101,6 +109,8 @@ class WholeImageSearch {
   // Searches on this kernel (when this CPU runs it) instead of the active one; Scalar answers by
   // the reference.
   void useKernel(std::optional<kernels::Kernel> kernel);
+  // The near search's screen (before the first search that plans it).
+  void useNearScreen(NearScreen screen);
 
   struct State;
 

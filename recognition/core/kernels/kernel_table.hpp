@@ -165,12 +165,40 @@ struct WholeScanJob {
 // group g's in pixels from groupEnd[g - 1], or 0, up to groupEnd[g]). A candidate at which no
 // more than the misses fail has a group whose pixels all pass; only candidates some group passes
 // whole are counted in full.
+//
+// Exact searches may screen with runs instead (gramCount above 0): the groups are then runs of
+// runPixels compared pixels side by side in a small row, and the big image is probed every
+// probeStep pixels of each row, close enough that a probe lies inside any run wherever it occurs
+// far enough from the run's end for the 8 bytes it reads to lie in it. A probe's bytes (their
+// colour bytes, gramMask) are looked up among the runs' grams by a hash (the top hashBits bits of
+// the bytes times kGramMultiplier): a gram met there names a run that may lie around it, and the
+// candidate under it, whose run is compared whole before the candidate is counted.
+struct NearGram {
+  std::uint64_t bytes;    // the 8 bytes a probe reads inside the run, masked
+  std::size_t run;        // which run
+  std::size_t back;       // bytes from the candidate's base to the probe
+  std::size_t column;     // columns from the candidate's to the probe's
+  std::size_t rowsUp;     // stored rows from the candidate's to the probe's
+};
+inline constexpr std::uint64_t kGramMultiplier = 0x9E3779B97F4A7C15ull;
+
 struct NearScanJob {
   WholeImageJob image;
   std::size_t misses = 0;
   const WholeImageScreen::Pixel* pixels = nullptr;
   const std::size_t* groupEnd = nullptr;
   std::size_t groupCount = 0;
+
+  std::size_t gramCount = 0;
+  const NearGram* grams = nullptr;      // by hash
+  const std::uint32_t* bucket = nullptr;  // hash k's grams: bucket[k] up to bucket[k + 1]
+  const std::uint64_t* hashed = nullptr;  // bit k: some gram has hash k
+  unsigned hashBits = 0;
+  std::uint64_t gramMask = 0;
+  std::size_t runPixels = 0, probeStep = 0;
+  const std::size_t* runOffsets = nullptr;    // run r's first byte from a candidate's base
+  const std::size_t* runRanges = nullptr;     // and in low and span
+  std::size_t mostRowsUp = 0;                 // the greatest rowsUp of a gram
 };
 
 struct KernelTable {

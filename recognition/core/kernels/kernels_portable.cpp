@@ -3,6 +3,7 @@
 // through in a debugger. The kernel tests run them beside the vector ones.
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "recognition/core/byte_range.hpp"
 #include "recognition/core/kernels/kernel_table.hpp"

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "recognition/core/byte_range.hpp"
 #include "recognition/core/kernels/kernel_entry.hpp"

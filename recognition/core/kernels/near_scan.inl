@@ -19,23 +19,88 @@
 
 namespace {
 
-template <std::size_t B, bool Exact>
-class NearScanner {
+// Counting a candidate's failing pixels, which both screens leave to the end.
+template <std::size_t B>
+class NearCounter {
  public:
   static constexpr std::size_t kLanes = kW / B;     // candidates in a vector
   static constexpr std::size_t kStep = kLanes * B;  // bytes from a vector's first candidate to the next one's
-  static constexpr std::size_t kUnroll = 4;         // vectors in a block
   static constexpr Mask kLaneBits = candidateBits<B>(kLanes);
 
-  explicit NearScanner(const NearScanJob& job) : job_(job), image_(job.image) {
-    std::size_t farthest = 0;
-    const std::size_t pixels = job.groupCount == 0 ? 0 : job.groupEnd[job.groupCount - 1];
-    for (std::size_t k = 0; k < pixels; ++k) farthest = job.pixels[k].offset > farthest ? job.pixels[k].offset : farthest;
-    reach_ = farthest + kW;
+  explicit NearCounter(const NearScanJob& job) : job_(job), image_(job.image) {
     // A small row is counted kStep bytes (kLanes whole pixels) at a time; the last piece may hold fewer.
     wholePieces_ = image_.rowBytes / kStep;
     lastPiece_ = candidateBits<B>(image_.rowBytes % kStep / B);
     countedBytes_ = (wholePieces_ + (lastPiece_ != 0 ? 1 : 0)) * kStep - kStep + kW;
+  }
+
+  // Whether no more compared pixels than the misses fail at the candidate at base: each small row a
+  // vector at a time where the array holds the vectors, else pixel by pixel up to the array's end
+  // (the compared pixels of the job's candidates all lie in it).
+  bool matches(std::size_t base) const {
+    std::size_t failing = 0;
+    for (std::size_t i = 0; i < image_.rowCount; ++i) {
+      const std::size_t r = image_.rows[i];
+      const std::size_t start = base + r * image_.stride;
+      const std::uint8_t* at = image_.big + start;
+      const std::uint8_t* low = image_.low + r * image_.pitch;
+      const std::uint8_t* span = image_.span + r * image_.pitch;
+      if (start + countedBytes_ <= image_.length) {
+        std::size_t k = 0;
+        for (std::size_t piece = 0; piece < wholePieces_; ++piece, k += kStep) {
+          failing += failingPixels(at + k, low + k, span + k, kLaneBits);
+        }
+        if (lastPiece_ != 0) failing += failingPixels(at + k, low + k, span + k, lastPiece_);
+      } else {
+        const std::size_t n = start >= image_.length ? 0 : (image_.length - start < image_.rowBytes ? image_.length - start : image_.rowBytes);
+        for (std::size_t k = 0; k + B <= n; k += B) {
+          failing += inRange(at[k], low[k], span[k]) && inRange(at[k + 1], low[k + 1], span[k + 1]) &&
+                             inRange(at[k + 2], low[k + 2], span[k + 2])
+                         ? 0
+                         : 1;
+        }
+      }
+      if (failing > job_.misses) return false;
+    }
+    return true;
+  }
+
+ protected:
+  const NearScanJob& job_;
+  const WholeImageJob& image_;
+
+ private:
+  // The pixels beginning at the bits of starts that fail their ranges, of the vector at `at`.
+  static std::size_t failingPixels(const std::uint8_t* at, const std::uint8_t* low, const std::uint8_t* span,
+                                   Mask starts) {
+    const Mask fine = Isa::passing(Isa::within(Isa::start(kAll), at, Isa::rangeOf(low, span)));
+    return static_cast<std::size_t>(popCount(starts & ~(fine & (fine >> 1) & (fine >> 2))));
+  }
+
+  std::size_t wholePieces_;   // pieces of kLanes pixels in a small row
+  Mask lastPiece_;            // the pixels of the piece after them, if any
+  std::size_t countedBytes_;  // bytes of a small row read when it is counted a vector at a time
+};
+
+// The pigeonhole screen over vectors of candidates.
+template <std::size_t B, bool Exact>
+class NearScanner : NearCounter<B> {
+  using Counter = NearCounter<B>;
+  using Counter::image_;
+  using Counter::job_;
+  using Counter::kLaneBits;
+  using Counter::kLanes;
+  using Counter::kStep;
+  using Counter::matches;
+
+ public:
+  static constexpr std::size_t kUnroll = 4;  // vectors in a block
+
+  explicit NearScanner(const NearScanJob& job) : Counter(job) {
+    std::size_t farthest = 0;
+    const std::size_t pixels = job.groupCount == 0 ? 0 : job.groupEnd[job.groupCount - 1];
+    for (std::size_t k = 0; k < pixels; ++k) farthest = job.pixels[k].offset > farthest ? job.pixels[k].offset : farthest;
+    reach_ = farthest + kW;
   }
 
   // The first candidate from the one whose base is `from` on that matches, or kNoMatch.
@@ -141,57 +206,88 @@ class NearScanner {
     return kNoMatch;
   }
 
-  // Whether no more compared pixels than the misses fail at the candidate at base: each small row a
-  // vector at a time where the array holds the vectors, else pixel by pixel up to the array's end
-  // (the compared pixels of the job's candidates all lie in it).
-  bool matches(std::size_t base) const {
-    std::size_t failing = 0;
-    for (std::size_t i = 0; i < image_.rowCount; ++i) {
-      const std::size_t r = image_.rows[i];
-      const std::size_t start = base + r * image_.stride;
-      const std::uint8_t* at = image_.big + start;
-      const std::uint8_t* low = image_.low + r * image_.pitch;
-      const std::uint8_t* span = image_.span + r * image_.pitch;
-      if (start + countedBytes_ <= image_.length) {
-        std::size_t k = 0;
-        for (std::size_t piece = 0; piece < wholePieces_; ++piece, k += kStep) {
-          failing += failingPixels(at + k, low + k, span + k, kLaneBits);
-        }
-        if (lastPiece_ != 0) failing += failingPixels(at + k, low + k, span + k, lastPiece_);
-      } else {
-        const std::size_t n = start >= image_.length ? 0 : min(image_.rowBytes, image_.length - start);
-        for (std::size_t k = 0; k + B <= n; k += B) {
-          failing += inRange(at[k], low[k], span[k]) && inRange(at[k + 1], low[k + 1], span[k + 1]) &&
-                             inRange(at[k + 2], low[k + 2], span[k + 2])
-                         ? 0
-                         : 1;
+  std::size_t reach_;  // bytes a vector of candidates reads from its first one's base
+};
+
+// The run screen of exact searches: probes along each row of the big image, from the first
+// candidate's row up to the last candidate's highest run. A candidate a probe names is counted
+// when its run matches whole, once (a near match names itself at every run); the first of them
+// that matches is the answer once every candidate before it has been named by all its probes.
+template <std::size_t B>
+class NearGramScanner : NearCounter<B> {
+  using Counter = NearCounter<B>;
+  using Counter::image_;
+  using Counter::job_;
+  using Counter::matches;
+
+ public:
+  explicit NearGramScanner(const NearScanJob& job) : Counter(job) {}
+
+  std::size_t run(std::size_t from) const {
+    const std::size_t stride = image_.stride;
+    const std::size_t lastColumn = image_.lastColumn;
+    const std::size_t columns = lastColumn + image_.rowBytes / B;  // the big image's width
+    const std::size_t lastRow = image_.last / stride + job_.mostRowsUp;
+    const unsigned shift = 64 - job_.hashBits;
+    // Candidates counted lately, by their column: a near match is named by each of its runs.
+    constexpr std::size_t kCounted = 64;
+    std::size_t counted[kCounted];
+    for (std::size_t& c : counted) c = kNoMatch;
+    std::size_t best = kNoMatch;
+    for (std::size_t row = from / stride; row <= lastRow; ++row) {
+      const std::size_t rowBase = row * stride;
+      for (std::size_t x = 0; x < columns; x += job_.probeStep) {
+        const std::size_t at = rowBase + x * B;
+        if (at + 8 > image_.length) return best;
+        const std::uint64_t bytes = eightBytes(image_.big + at) & job_.gramMask;
+        const std::uint64_t hash = (bytes * kGramMultiplier) >> shift;
+        if (((job_.hashed[hash >> 6] >> (hash & 63)) & 1) == 0) continue;
+        for (std::uint32_t k = job_.bucket[hash]; k < job_.bucket[hash + 1]; ++k) {
+          const NearGram& gram = job_.grams[k];
+          if (gram.bytes != bytes || x < gram.column || row < gram.rowsUp || x - gram.column > lastColumn) continue;
+          const std::size_t candidate = at - gram.back;
+          if (candidate < from || candidate > image_.last || candidate >= best) continue;
+          if (!runMatches(candidate, gram.run)) continue;
+          std::size_t& slot = counted[(candidate / B) % kCounted];
+          if (slot == candidate) continue;
+          slot = candidate;
+          if (matches(candidate)) best = candidate;
         }
       }
-      if (failing > job_.misses) return false;
+      if (best != kNoMatch && row >= best / stride + job_.mostRowsUp) return best;
+    }
+    return best;
+  }
+
+ private:
+  // (Little-endian, as every target of the kernels is.)
+  static std::uint64_t eightBytes(const std::uint8_t* at) {
+    std::uint64_t value;
+    std::memcpy(&value, at, sizeof value);
+    return value;
+  }
+
+  bool runMatches(std::size_t candidate, std::size_t run) const {
+    const std::uint8_t* at = image_.big + candidate + job_.runOffsets[run];
+    const std::uint8_t* low = image_.low + job_.runRanges[run];
+    const std::uint8_t* span = image_.span + job_.runRanges[run];
+    for (std::size_t k = 0; k < job_.runPixels * B; ++k) {
+      if (!inRange(at[k], low[k], span[k])) return false;
     }
     return true;
   }
-
-  // The pixels beginning at the bits of starts that fail their ranges, of the vector at `at`.
-  static std::size_t failingPixels(const std::uint8_t* at, const std::uint8_t* low, const std::uint8_t* span,
-                                   Mask starts) {
-    const Mask fine = Isa::passing(Isa::within(Isa::start(kAll), at, Isa::rangeOf(low, span)));
-    return static_cast<std::size_t>(popCount(starts & ~(fine & (fine >> 1) & (fine >> 2))));
-  }
-
-  const NearScanJob& job_;
-  const WholeImageJob& image_;
-  std::size_t reach_;         // bytes a vector of candidates reads from its first one's base
-  std::size_t wholePieces_;   // pieces of kLanes pixels in a small row
-  Mask lastPiece_;            // the pixels of the piece after them, if any
-  std::size_t countedBytes_;  // bytes of a small row read when it is counted a vector at a time
 };
 
 std::size_t scanNear(const NearScanJob& job) {
   const WholeImageJob& image = job.image;
   if (image.bytesPerPixel != 3 && image.bytesPerPixel != 4) return kNoMatch;
   if (image.stride < image.bytesPerPixel * (image.lastColumn + 1) || image.from > image.last) return kNoMatch;
-  if (image.pitch < image.rowBytes || image.pitch % 64 != 0 || job.groupCount == 0) return kNoMatch;
+  if (image.pitch < image.rowBytes || image.pitch % 64 != 0) return kNoMatch;
+  if (job.gramCount > 0) {
+    if (job.probeStep == 0 || job.hashBits == 0 || job.hashBits > 32) return kNoMatch;
+    return image.bytesPerPixel == 3 ? NearGramScanner<3>(job).run(image.from) : NearGramScanner<4>(job).run(image.from);
+  }
+  if (job.groupCount == 0) return kNoMatch;
   if (image.bytesPerPixel == 3) {
     return image.exact ? NearScanner<3, true>(job).run(image.from) : NearScanner<3, false>(job).run(image.from);
   }

@@ -347,4 +347,134 @@ void chooseNearGroups(NearGroups& groups, const WholeImagePair& images, std::siz
   }
 }
 
+bool chooseNearGrams(NearGrams& out, const WholeImagePair& images, std::size_t misses, std::size_t pitch) {
+  const ImageFigures& big = images.big;
+  const ImageFigures& small = images.small;
+  const std::int64_t S = big.stride, B = big.bytesPerPixel;
+  const std::int64_t w = small.width, h = small.height;
+  // A probe reads 8 bytes: with 3 bytes a pixel they reach into its third pixel, with 4 its second.
+  const std::int64_t gramPixels = B == 3 ? 3 : 2;
+  const std::uint64_t mask = B == 3 ? ~std::uint64_t{0} : 0x00FFFFFF00FFFFFFull;
+  const auto colourAt = [&](std::int64_t dx, std::int64_t dy) {
+    return small.pixels.data() + offsetOf(Cell{dy, dx}, small.stride, small.bytesPerPixel);
+  };
+  // The 8 bytes a probe reads from pixel (dx, dy) on, in the big image's layout.
+  const auto gramAt = [&](std::int64_t dx, std::int64_t dy) {
+    std::uint64_t bytes = 0;
+    for (std::int64_t k = 0; k < 8; ++k) {
+      const std::uint8_t* pixel = colourAt(dx + k / B, dy);
+      const std::int64_t channel = k % B;
+      bytes |= static_cast<std::uint64_t>(channel < 3 ? pixel[channel] : 0) << (8 * k);
+    }
+    return bytes & mask;
+  };
+  // Stretches of compared pixels side by side, by row.
+  struct Stretch {
+    std::int64_t dy, from, length;
+  };
+  std::vector<Stretch> stretches;
+  for (std::int64_t dy = 0; dy < h; ++dy) {
+    for (std::int64_t dx = 0; dx < w;) {
+      std::int64_t end = dx;
+      while (end < w && !whole_image::isTransparentPixel(colourAt(end, dy), images.transparent)) ++end;
+      if (end > dx) stretches.push_back({dy, dx, end - dx});
+      dx = end + 1;
+    }
+  }
+  const std::size_t count = misses + 1;
+  std::int64_t L = 12;
+  for (; L >= gramPixels; --L) {
+    std::size_t runs = 0;
+    for (const Stretch& s : stretches) runs += static_cast<std::size_t>(s.length / L);
+    if (runs >= count) break;
+  }
+  if (L < gramPixels) return false;
+  const std::int64_t step = L - gramPixels + 1;
+
+  struct Run {
+    std::int64_t dx, dy;
+    std::uint64_t met = 0;
+  };
+  // Every gram of every run, each once, in a table of twice as many places (open addressing).
+  std::vector<Run> runs;
+  for (const Stretch& s : stretches) {
+    for (std::int64_t k = 0; k + L <= s.length; k += L) runs.push_back({s.from + k, s.dy});
+  }
+  struct Place {
+    std::uint64_t bytes;
+    std::uint32_t met;
+    bool used;
+  };
+  unsigned bits = 4;
+  while ((std::size_t{1} << bits) < 2 * runs.size() * static_cast<std::size_t>(step)) ++bits;
+  std::vector<Place> table(std::size_t{1} << bits, Place{0, 0, false});
+  const auto placeOf = [&](std::uint64_t bytes) -> Place& {
+    std::size_t k = static_cast<std::size_t>((bytes * kGramMultiplier) >> (64 - bits));
+    while (table[k].used && table[k].bytes != bytes) k = (k + 1) & (table.size() - 1);
+    return table[k];
+  };
+  for (const Run& r : runs) {
+    for (std::int64_t j = 0; j < step; ++j) {
+      Place& place = placeOf(gramAt(r.dx + j, r.dy));
+      place.bytes = gramAt(r.dx + j, r.dy);
+      place.used = true;
+    }
+  }
+  // Probes on 32 rows spread over the big image, up to 512 a row.
+  const auto size = static_cast<std::int64_t>(big.pixels.size());
+  const std::int64_t apart = std::max<std::int64_t>(1, big.width / 512);
+  std::int64_t probes = 0;
+  for (int g = 0; g < 32; ++g) {
+    const std::int64_t row = (big.height - 1) * (2 * g + 1) / 64;
+    for (std::int64_t x = 0; x < big.width; x += apart) {
+      const std::int64_t at = offsetOf(Cell{row, x}, S, B);
+      if (at + 8 > size) break;
+      std::uint64_t bytes = 0;
+      for (int k = 0; k < 8; ++k) bytes |= static_cast<std::uint64_t>(big.pixels[static_cast<std::size_t>(at + k)]) << (8 * k);
+      Place& place = placeOf(bytes & mask);
+      if (place.used) ++place.met;
+      ++probes;
+    }
+  }
+  if (probes == 0) return false;
+  for (Run& r : runs) {
+    for (std::int64_t j = 0; j < step; ++j) r.met += placeOf(gramAt(r.dx + j, r.dy)).met;
+  }
+  std::stable_sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) { return a.met < b.met; });
+  runs.resize(count);
+
+  out = NearGrams{};
+  out.mask = mask;
+  out.runPixels = static_cast<std::size_t>(L);
+  out.probeStep = static_cast<std::size_t>(step);
+  std::uint64_t metInAll = 0;
+  for (std::size_t r = 0; r < runs.size(); ++r) {
+    const Run& run = runs[r];
+    out.runOffsets.push_back(static_cast<std::size_t>(offsetOf(Cell{run.dy, run.dx}, S, B)));
+    out.runRanges.push_back(static_cast<std::size_t>(run.dy * static_cast<std::int64_t>(pitch) + run.dx * B));
+    out.mostRowsUp = std::max(out.mostRowsUp, static_cast<std::size_t>(run.dy));
+    metInAll += run.met;
+    for (std::int64_t j = 0; j < step; ++j) {
+      out.grams.push_back({gramAt(run.dx + j, run.dy), r, static_cast<std::size_t>(offsetOf(Cell{run.dy, run.dx + j}, S, B)),
+                           static_cast<std::size_t>(run.dx + j), static_cast<std::size_t>(run.dy)});
+    }
+  }
+  out.perProbe = static_cast<double>(metInAll) / static_cast<double>(probes);
+  // A table of about 16 bits for each gram, so that few probes meet a hash of none.
+  out.hashBits = 10;
+  while (out.hashBits < 22 && (std::size_t{1} << out.hashBits) < 16 * out.grams.size()) ++out.hashBits;
+  const unsigned shift = 64 - out.hashBits;
+  const std::size_t buckets = std::size_t{1} << out.hashBits;
+  const auto hashOf = [&](const NearGram& g) { return static_cast<std::size_t>((g.bytes * kGramMultiplier) >> shift); };
+  std::stable_sort(out.grams.begin(), out.grams.end(), [&](const NearGram& a, const NearGram& b) { return hashOf(a) < hashOf(b); });
+  out.bucket.assign(buckets + 1, 0);
+  out.hashed.assign((buckets + 63) / 64, 0);
+  for (const NearGram& g : out.grams) {
+    ++out.bucket[hashOf(g) + 1];
+    out.hashed[hashOf(g) >> 6] |= std::uint64_t{1} << (hashOf(g) & 63);
+  }
+  for (std::size_t k = 0; k < buckets; ++k) out.bucket[k + 1] += out.bucket[k];
+  return true;
+}
+
 }  // namespace tamblin::kernels

@@ -35,4 +35,20 @@ struct NearGroups {
 };
 void chooseNearGroups(NearGroups& groups, const WholeImagePair& images, std::size_t misses);
 
+// The runs of an exact near scan (NearScanJob's grams), when the small image holds misses + 1 of
+// them; pitch is the ranges' (NearScanJob::image). Runs as long as they can be (up to 12 pixels),
+// those whose grams fewest sampled probes of the big image meet. perProbe: how many grams a probe
+// is expected to meet there.
+struct NearGrams {
+  std::vector<NearGram> grams;
+  std::vector<std::uint32_t> bucket;
+  std::vector<std::uint64_t> hashed;
+  std::vector<std::size_t> runOffsets, runRanges;
+  unsigned hashBits = 0;
+  std::uint64_t mask = 0;
+  std::size_t runPixels = 0, probeStep = 0, mostRowsUp = 0;
+  double perProbe = 0;
+};
+bool chooseNearGrams(NearGrams& grams, const WholeImagePair& images, std::size_t misses, std::size_t pitch);
+
 }  // namespace tamblin::kernels

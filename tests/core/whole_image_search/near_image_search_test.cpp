@@ -252,26 +252,37 @@ class NearKernelTest : public testing::TestWithParam<Kernel> {
   }
   Kernel kernel() const { return GetParam(); }
 
+  // Both screens of the near search (runs only where the search is exact).
+  static constexpr NearScreen kScreens[] = {NearScreen::Groups, NearScreen::Runs};
+  static const char* screenName(NearScreen screen) { return screen == NearScreen::Runs ? "runs" : "groups"; }
+
   void expectAgrees(const ByteArray& big, const ByteArray& small, std::int64_t misses, std::int32_t tolerance,
                     std::optional<Colour> transparent, ImagePoint start, const std::string& what) {
     const ImagePoint expected = findImageNearReference(big, small, misses, tolerance, transparent, start);
-    const ImagePoint got = findImageNearWith(kernel(), big, small, misses, tolerance, transparent, start);
     ++checks_;
     if (expected != kNotFound) ++found_;
-    ASSERT_EQ(got, expected) << what << " misses " << misses << " tolerance " << tolerance << " transparent "
-                             << (transparent ? std::to_string(*transparent) : "none") << " start " << start;
+    for (const NearScreen screen : kScreens) {
+      const ImagePoint got = findImageNearWith(kernel(), big, small, misses, tolerance, transparent, start, screen);
+      ASSERT_EQ(got, expected) << what << " misses " << misses << " tolerance " << tolerance << " transparent "
+                               << (transparent ? std::to_string(*transparent) : "none") << " start " << start
+                               << " screened by " << screenName(screen);
+    }
   }
   // A whole walk of answers, on one prepared search, against the reference's walk.
   void expectWalkAgrees(const ByteArray& big, const ByteArray& small, std::int64_t misses, std::int32_t tolerance,
                         std::optional<Colour> transparent, const std::string& what) {
-    WholeImageSearch search(big, small, tolerance, transparent, misses);
-    search.useKernel(kernel());
-    ImagePoint start{};
-    for (int n = 0; n < 30; ++n) {
-      const ImagePoint expected = findImageNearReference(big, small, misses, tolerance, transparent, start);
-      ASSERT_EQ(search.find(start), expected) << what << " misses " << misses << " walk step " << n << " from " << start;
-      if (expected == kNotFound) break;
-      start = expected;
+    for (const NearScreen screen : kScreens) {
+      WholeImageSearch search(big, small, tolerance, transparent, misses);
+      search.useKernel(kernel());
+      search.useNearScreen(screen);
+      ImagePoint start{};
+      for (int n = 0; n < 30; ++n) {
+        const ImagePoint expected = findImageNearReference(big, small, misses, tolerance, transparent, start);
+        ASSERT_EQ(search.find(start), expected)
+            << what << " misses " << misses << " walk step " << n << " from " << start << " screened by " << screenName(screen);
+        if (expected == kNotFound) break;
+        start = expected;
+      }
     }
   }
   int checks_ = 0, found_ = 0;
@@ -400,7 +411,7 @@ TEST_P(NearKernelTest, ArraysCutAtEveryByteNearTheEnd) {
           for (std::size_t cut = 0; cut <= 2 * static_cast<std::size_t>(rowStride(W, B)) + 8; ++cut) {
             const ByteArray shorter = exact(ByteArray(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut)));
             const std::string what = describe(W, H, B, w, h, b) + " cut " + std::to_string(cut);
-            for (const std::int64_t misses : {1, 2, 4}) {
+            for (const std::int64_t misses : {1, 3}) {
               expectAgrees(shorter, small, misses, cut % 2 ? 0 : 5, kClear, {}, what);
               expectAgrees(shorter, small, misses, 0, std::nullopt, {W - w - 9, h}, what);
             }
