@@ -682,6 +682,18 @@ int main(int argc, char** argv) {
         }
       })->MinTime(0.01)->Repetitions(options.quick ? 1 : 3);
     }
+    // Each screen forced, where there is a choice (exact searches), once: the one not chosen may
+    // take seconds.
+    for (const tamblin::NearScreen screen : {tamblin::NearScreen::Groups, tamblin::NearScreen::Runs}) {
+      if (c.tolerance != 0) continue;
+      const std::string name = screen == tamblin::NearScreen::Groups ? "groups" : "runs";
+      benchmark::RegisterBenchmark((prefix + name).c_str(), [&c, screen, best](benchmark::State& state) {
+        for (auto _ : state) {
+          benchmark::DoNotOptimize(
+              tamblin::findImageNearWith(best, c.big, c.small, c.misses, c.tolerance, std::nullopt, {}, screen));
+        }
+      })->Iterations(1)->Repetitions(1);
+    }
   }
 
   CollectingReporter reporter;
@@ -789,9 +801,9 @@ int main(int argc, char** argv) {
     std::printf("\n| screen | needle | tol | case | share | misses | changed | near answer | exact answer | exact µs "
                 "| near µs | ×exact | memchr µs | ×memchr | reference µs | ×reference |");
     for (const Kernel k : kernels) std::printf(" %s µs |", tamblin::kernels::kernelName(k));
-    std::printf(" OpenCV µs | OpenCV ÷ near |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
+    std::printf(" groups µs | runs µs | OpenCV µs | OpenCV ÷ near |\n|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|");
     for (std::size_t k = 0; k < kernels.size(); ++k) std::printf("---|");
-    std::printf("---|---|\n");
+    std::printf("---|---|---|---|\n");
     Worst worstShare[2], worstMemchr, worstReference;
     std::vector<double> shareRatios[2];
     double leastOpencv = 0;
@@ -839,6 +851,14 @@ int main(int argc, char** argv) {
                   referenceMark.c_str());
       for (const Kernel k : kernels) {
         std::printf(" %.0f |", time(prefix + (k == best ? "near" : tamblin::kernels::kernelName(k))) * 1e6);
+      }
+      for (const char* screenName : {"groups", "runs"}) {
+        const double seconds = time(prefix + screenName);
+        if (seconds > 0) {
+          std::printf(" %.0f |", seconds * 1e6);
+        } else {
+          std::printf(" - |");
+        }
       }
       const tamblin::ImageInfo info = tamblin::getImageInfo(c.small);
       const bool timed = c.screen->real && c.depth == 3 && c.what == "near top" && c.tolerance == 0;
