@@ -362,6 +362,7 @@ void WholeImageSearch::State::plan() {
   nearJob.pixels = groups.pixels.data();
   nearJob.groupEnd = groups.groupEnd.data();
   nearJob.groupCount = groups.groupEnd.size();
+  nearJob.firstBytes = groups.firstBytes.empty() ? nullptr : groups.firstBytes.data();
   if (t != 0 || nearScreen == NearScreen::Groups ||
       !kernels::chooseNearGrams(grams, {c.big, c.small, transparent, t}, static_cast<std::size_t>(misses),
                                 static_cast<std::size_t>(pitch))) {

@@ -188,6 +188,8 @@ struct NearScanJob {
   const WholeImageScreen::Pixel* pixels = nullptr;
   const std::size_t* groupEnd = nullptr;
   std::size_t groupCount = 0;
+  // A byte of each group's first pixel, tested before the group's pixels; none: the pixels at once.
+  const WholeImageScreen::Byte* firstBytes = nullptr;
 
   std::size_t gramCount = 0;
   const NearGram* grams = nullptr;      // by hash

@@ -6,7 +6,8 @@
 // The pigeonhole: the job's groups are misses + 1 disjoint sets of compared pixels, so a candidate
 // at which no more than the misses fail has a group whose pixels all pass. Along each row, blocks
 // of four vectors of candidates (lanes as in the whole scan: bit i x B for the i-th) are tested on
-// every group's first pixel, and on a group's other pixels only where its first passes; blocks
+// every group's first pixel (first on one of its bytes, where bytes alone are rare enough), and on
+// the group's other pixels only where that passes; blocks
 // where no group passes whole are passed over, and the candidates left are counted in full, a
 // vector of a small row at a time, until more pixels fail than the misses allow. Where a vector
 // would reach past the array, the candidates are counted one at a time.
@@ -100,6 +101,9 @@ class NearScanner : NearCounter<B> {
     std::size_t farthest = 0;
     const std::size_t pixels = job.groupCount == 0 ? 0 : job.groupEnd[job.groupCount - 1];
     for (std::size_t k = 0; k < pixels; ++k) farthest = job.pixels[k].offset > farthest ? job.pixels[k].offset : farthest;
+    for (std::size_t g = 0; g < job.groupCount && job.firstBytes != nullptr; ++g) {
+      farthest = job.firstBytes[g].offset > farthest ? job.firstBytes[g].offset : farthest;
+    }
     reach_ = farthest + kW;
   }
 
@@ -165,10 +169,17 @@ class NearScanner : NearCounter<B> {
       const std::uint8_t* at = image_.big + rowBase + column * B;
       Mask m0 = 0, m1 = 0, m2 = 0, m3 = 0;
       for (std::size_t g = 0; g < groups; ++g) {
-        const std::size_t first = groupBegin(g), last = job_.groupEnd[g];
-        Mask t0 = narrow(kLaneBits, at, pixels[first]), t1 = narrow(kLaneBits, at + kStep, pixels[first]);
-        Mask t2 = narrow(kLaneBits, at + 2 * kStep, pixels[first]), t3 = narrow(kLaneBits, at + 3 * kStep, pixels[first]);
-        for (std::size_t k = first + 1; k < last && (t0 | t1 | t2 | t3) != 0; ++k) {
+        Mask t0 = kLaneBits, t1 = kLaneBits, t2 = kLaneBits, t3 = kLaneBits;
+        if (job_.firstBytes != nullptr) {
+          const WholeImageScreen::Byte& byte = job_.firstBytes[g];
+          const Range r = Isa::rangeOf(byte.low, byte.span);
+          t0 = Isa::passing(check<Exact>(Isa::start(kLaneBits), at + byte.offset, r));
+          t1 = Isa::passing(check<Exact>(Isa::start(kLaneBits), at + kStep + byte.offset, r));
+          t2 = Isa::passing(check<Exact>(Isa::start(kLaneBits), at + 2 * kStep + byte.offset, r));
+          t3 = Isa::passing(check<Exact>(Isa::start(kLaneBits), at + 3 * kStep + byte.offset, r));
+          if ((t0 | t1 | t2 | t3) == 0) continue;
+        }
+        for (std::size_t k = groupBegin(g), last = job_.groupEnd[g]; k < last && (t0 | t1 | t2 | t3) != 0; ++k) {
           t0 = narrow(t0, at, pixels[k]);
           t1 = narrow(t1, at + kStep, pixels[k]);
           t2 = narrow(t2, at + 2 * kStep, pixels[k]);
@@ -190,6 +201,10 @@ class NearScanner : NearCounter<B> {
     Mask passed = 0;
     for (std::size_t g = 0; g < job_.groupCount && passed != lanes; ++g) {
       Mask mask = lanes & ~passed;
+      if (job_.firstBytes != nullptr) {
+        const WholeImageScreen::Byte& byte = job_.firstBytes[g];
+        mask = Isa::passing(check<Exact>(Isa::start(mask), at + byte.offset, Isa::rangeOf(byte.low, byte.span)));
+      }
       for (std::size_t k = groupBegin(g); k < job_.groupEnd[g] && mask != 0; ++k) mask = narrow(mask, at, job_.pixels[k]);
       passed |= mask;
     }

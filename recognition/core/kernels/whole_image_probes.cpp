@@ -332,7 +332,10 @@ void chooseNearGroups(NearGroups& groups, const WholeImagePair& images, std::siz
   const std::size_t each = std::min(kNearGroupPixels, rated.size() / count);
   groups.pixels.clear();
   groups.groupEnd.clear();
+  groups.firstBytes.clear();
   groups.pixels.reserve(count * each);
+  groups.firstBytes.reserve(count);
+  std::uint64_t passedBytes = 0;
   for (std::size_t g = 0; g < count; ++g) {
     for (std::size_t k = 0; k < each; ++k) {
       const Rated& r = rated[k * count + g];
@@ -342,9 +345,22 @@ void chooseNearGroups(NearGroups& groups, const WholeImagePair& images, std::siz
       WholeImageScreen::Pixel& probe = groups.pixels.emplace_back();
       probe.offset = static_cast<std::size_t>(offsetOf(Cell{r.dy, r.dx}, S, B));
       repeatPixelRanges(range, static_cast<std::size_t>(B), probe.low, probe.span, kPixelPatternLength);
+      if (k > 0) continue;
+      // The group is tested first on the byte of its first pixel that fewest samples pass.
+      int channel = 0;
+      for (int c = 1; c < 3; ++c) {
+        if (table[c][pixel[c]] < table[channel][pixel[channel]]) channel = c;
+      }
+      passedBytes += table[channel][pixel[channel]];
+      WholeImageScreen::Byte& byte = groups.firstBytes.emplace_back();
+      byte.offset = probe.offset + static_cast<std::size_t>(channel);
+      std::fill(std::begin(byte.low), std::end(byte.low), range[channel].low);
+      std::fill(std::begin(byte.span), std::end(byte.span), range[channel].span);
     }
     groups.groupEnd.push_back(groups.pixels.size());
   }
+  // Bytes that let through more than one sampled pixel in 16 on average cost more than they save.
+  if (rates.total == 0 || 16 * passedBytes > std::uint64_t{rates.total} * count) groups.firstBytes.clear();
 }
 
 bool chooseNearGrams(NearGrams& out, const WholeImagePair& images, std::size_t misses, std::size_t pitch) {

@@ -32,6 +32,8 @@ inline constexpr std::size_t kNearGroupPixels = 4;
 struct NearGroups {
   std::vector<WholeImageScreen::Pixel> pixels;
   std::vector<std::size_t> groupEnd;
+  // Each group's first pixel's rarest byte, when those let few sampled pixels through; else none.
+  std::vector<WholeImageScreen::Byte> firstBytes;
 };
 void chooseNearGroups(NearGroups& groups, const WholeImagePair& images, std::size_t misses);
 
