@@ -4,6 +4,9 @@ cover in a picture standing in for the screen, its top-left pixel at an origin o
 from __future__ import annotations
 
 import random
+import sys
+import types
+from pathlib import Path
 from typing import List
 
 import numpy
@@ -107,8 +110,6 @@ def on_windows(screen, monkeypatch):
     """tamblin.easy loaded afresh as on Windows, over a stand-in for the screen functions that
     captures from ``screen`` (its top-left pixel at screen point (0, 0)) as the class does: a
     width or height of 0 reaching the edge, the find-in search that capture searched."""
-    import importlib.util
-
     from tamblin import _library, screen as screen_module
 
     def capture_region(x=0, y=0, width=0, height=0):
@@ -131,9 +132,13 @@ def on_windows(screen, monkeypatch):
     for name, fake in [("capture_region", capture_region), ("find_image_in_region", find_image_in_region),
                        ("screen_pixel", screen_pixel)]:
         monkeypatch.setattr(screen_module, name, fake)
-    spec = importlib.util.spec_from_file_location("tamblin._easy_on_windows", tamblin.easy.__file__)
-    module = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(module)
+    # A second copy of the module, made while the screen functions are there.
+    module = types.ModuleType("tamblin._easy_on_windows")
+    module.__package__ = "tamblin"
+    module.__file__ = tamblin.easy.__file__
+    monkeypatch.setitem(sys.modules, module.__name__, module)
+    source = Path(module.__file__).read_text(encoding="utf-8")
+    exec(compile(source, module.__file__, "exec"), module.__dict__)
     return module
 
 
