@@ -9,6 +9,7 @@ installed package is.
 usage: doc_examples.py [--root DIR] extract OUTDIR LANGUAGE...   NAME.sh / .c / .cpp / .py per example
        doc_examples.py fixtures DIR                              the pictures every example starts with
        doc_examples.py [--root DIR] run-shell RECOGNISE WORKDIR
+       doc_examples.py [--root DIR] run-wheel-shell BIN_DIR WORKDIR WHEEL...   the wheel-* ones
 """
 
 from __future__ import annotations
@@ -225,25 +226,51 @@ def shell_script(example: Example) -> str:
     return "\n".join(out) + "\n"
 
 
-def run_shell(root: Path, recognise: Path, workdir: Path) -> List[str]:
+# Examples named wheel-* start from a wheel (pip install, then the package): scripts/check-wheels
+# runs them where the wheels are, not the docs test.
+WHEEL_EXAMPLE = "wheel-"
+
+
+def _run_examples(examples: List[Example], workdir: Path, environment: dict, extra_files: List[Path]) -> List[str]:
     failures = []
+    for example in examples:
+        folder = workdir / example.name
+        write_fixtures(folder)
+        for extra in extra_files:
+            shutil.copy(extra, folder / extra.name)
+        script = workdir / f"{example.name}.sh"
+        script.write_text(shell_script(example), encoding="utf-8")
+        done = subprocess.run(["bash", str(script)], cwd=folder, env=environment, capture_output=True,
+                              text=True, timeout=300)
+        print(f"--- {example.name} ({example.where}): status {done.returncode}\n{done.stdout}{done.stderr}")
+        if done.returncode != 0:
+            failures.append(f"{example.where}: the example {example.name} failed (status {done.returncode})")
+    return failures
+
+
+def run_shell(root: Path, recognise: Path, workdir: Path) -> List[str]:
     shutil.rmtree(workdir, ignore_errors=True)
     # `recognise` by that name first on PATH, whatever the built file is called.
     tools = workdir / ".bin"
     tools.mkdir(parents=True)
     os.symlink(recognise.resolve(), tools / "recognise")
     environment = dict(os.environ, PATH=f"{tools}{os.pathsep}{os.environ.get('PATH', '')}")
-    for example in of_languages(root, "sh"):
-        folder = workdir / example.name
-        write_fixtures(folder)
-        script = workdir / f"{example.name}.sh"
-        script.write_text(shell_script(example), encoding="utf-8")
-        done = subprocess.run(["bash", str(script)], cwd=folder, env=environment, capture_output=True,
-                              text=True, timeout=120)
-        print(f"--- {example.name} ({example.where}): status {done.returncode}\n{done.stdout}{done.stderr}")
-        if done.returncode != 0:
-            failures.append(f"{example.where}: the example {example.name} failed (status {done.returncode})")
-    return failures
+    examples = [e for e in of_languages(root, "sh") if not e.name.startswith(WHEEL_EXAMPLE)]
+    return _run_examples(examples, workdir, environment, [])
+
+
+def run_wheel_shell(root: Path, bin_dir: Path, wheels: List[Path], workdir: Path) -> List[str]:
+    """The wheel-* examples with BIN_DIR (a fresh virtual environment's) first on PATH and the wheels
+    beside the pictures; pip stays offline."""
+    shutil.rmtree(workdir, ignore_errors=True)
+    workdir.mkdir(parents=True)
+    environment = {k: v for k, v in os.environ.items() if k not in ("PYTHONPATH", "VIRTUAL_ENV")}
+    environment.update(PATH=f"{bin_dir.resolve()}{os.pathsep}{os.environ.get('PATH', '')}", PIP_NO_INDEX="1",
+                       PIP_DISABLE_PIP_VERSION_CHECK="1")
+    examples = [e for e in of_languages(root, "sh") if e.name.startswith(WHEEL_EXAMPLE)]
+    if not examples:
+        raise ExampleError("no example named wheel-* in README.md or docs/")
+    return _run_examples(examples, workdir, environment, [w.resolve() for w in wheels])
 
 
 def main(argv: List[str]) -> int:
@@ -258,6 +285,10 @@ def main(argv: List[str]) -> int:
     shell = commands.add_parser("run-shell")
     shell.add_argument("recognise", type=Path)
     shell.add_argument("workdir", type=Path)
+    wheel_shell = commands.add_parser("run-wheel-shell")
+    wheel_shell.add_argument("bin_dir", type=Path)
+    wheel_shell.add_argument("workdir", type=Path)
+    wheel_shell.add_argument("wheels", type=Path, nargs="+")
     args = parser.parse_args(argv)
     try:
         if args.command == "extract":
@@ -268,7 +299,10 @@ def main(argv: List[str]) -> int:
         elif args.command == "fixtures":
             write_fixtures(args.dir)
         else:
-            failures = run_shell(args.root, args.recognise, args.workdir.resolve())
+            if args.command == "run-shell":
+                failures = run_shell(args.root, args.recognise, args.workdir.resolve())
+            else:
+                failures = run_wheel_shell(args.root, args.bin_dir, args.wheels, args.workdir.resolve())
             for failure in failures:
                 print("FAIL", failure)
             return 1 if failures else 0

@@ -67,15 +67,18 @@ class Runner:
     def run(self, *args):
         done = subprocess.run(self.prefix + [self.exe] + [str(a) for a in args], capture_output=True, timeout=120)
         out = done.stdout.decode("utf-8", "replace").replace("\r\n", "\n")
-        err = [line for line in done.stderr.decode("utf-8", "replace").replace("\r\n", "\n").splitlines()
-               if line.startswith("recognise")]
+        lines = done.stderr.decode("utf-8", "replace").replace("\r\n", "\n").splitlines()
+        err = [line for line in lines if line.startswith("recognise")]
+        # What else was said (Wine's own lines under Wine) is kept to explain a failure.
+        self.others = [line for line in lines if not line.startswith("recognise")][-8:]
         return done.returncode, out, err
 
     def expect(self, args, output, status=0):
         code, out, err = self.run(*args)
         if out != output or code != status:
             failures.append(f"recognise {' '.join(map(str, args))}: got status {code}, output {out!r}, "
-                            f"stderr {err}; wanted status {status}, output {output!r}")
+                            f"stderr {err}; wanted status {status}, output {output!r}"
+                            + (f"; besides: {self.others}" if self.others else ""))
 
     def expect_error(self, args, mentions=()):
         code, out, err = self.run(*args)

@@ -3,7 +3,7 @@
 
 usage: check_versions.py --root SOURCE --version X.Y.Z [--library LIBRARY]
 
-The header's TAMBLIN_VERSION, the library's tamblin_version(), the program's version block, the
+The header's TAMBLIN_VERSION, the library's tamblin_version(), the version block's template, the
 Python package's __version__ and pyproject version, and the release script's archive name. Each
 disagreement is printed on a line of its own; the exit status is 1 when there is any.
 """
@@ -46,15 +46,23 @@ def header_version(root: Path) -> int:
 
 
 def resource_versions(path: Path) -> List[Tuple[str, str]]:
-    """(field, value) of every version field of a resource script, as four numbers a.b.c.d."""
+    """(field, value) of every version field of a resource script, as written."""
     text = path.read_text(encoding="utf-8")
     fields = []
     for name in ("FILEVERSION", "PRODUCTVERSION"):
-        m = _one(rf"^\s*{name}\s+(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*,\s*(\d+)\s*$", text, path.name)
+        m = _one(rf"^\s*{name}\s+(\S+)\s*,\s*(\S+)\s*,\s*(\S+)\s*,\s*(\S+)\s*$", text, path.name)
         fields.append((name, ".".join(m.groups())))
     for name in ("FileVersion", "ProductVersion"):
         fields.append((name, _one(rf'VALUE\s+"{name}"\s*,\s*"([^"]*)"', text, path.name).group(1)))
     return fields
+
+
+# The one version block every Windows file is given (cmake/version_resource.cmake) takes its numbers
+# from the project's version; the built blocks are read back by the Win32 resources test.
+FROM_PROJECT = {"FILEVERSION": "@PROJECT_VERSION_MAJOR@.@PROJECT_VERSION_MINOR@.@PROJECT_VERSION_PATCH@.0",
+                "FileVersion": "@PROJECT_VERSION@.0"}
+FROM_PROJECT["PRODUCTVERSION"] = FROM_PROJECT["FILEVERSION"]
+FROM_PROJECT["ProductVersion"] = FROM_PROJECT["FileVersion"]
 
 
 def pyproject_version(root: Path) -> str:
@@ -99,14 +107,15 @@ def disagreements(root: Path, version: str, library: Optional[str] = None) -> Li
     check("TAMBLIN_VERSION in include/tamblin/recognition.h", lambda: header_version(root), packed(expected))
     if library is not None:
         check(f"tamblin_version() of {library}", lambda: library_version(library), packed(expected))
+    template = root / "resources/version.rc.in"
+    try:
+        for name, value in resource_versions(template):
+            check(f"{name} of resources/{template.name}", lambda value=value: value, FROM_PROJECT[name])
+    except (OSError, LookupError) as error:
+        found.append(str(error))
     for script in sorted((root / "resources").glob("*.rc")):
-        try:
-            fields = resource_versions(script)
-        except LookupError as error:
-            found.append(str(error))
-            continue
-        for name, value in fields:
-            check(f"{name} of resources/{script.name}", lambda value=value: value, version + ".0")
+        if "VERSIONINFO" in script.read_text(encoding="utf-8"):
+            found.append(f"resources/{script.name} states a version block of its own; version.rc.in is the one")
     check("version in python/pyproject.toml", lambda: pyproject_version(root), version)
     check("__version__ in python/tamblin/__init__.py", lambda: package_version(root), version)
     check("the archive name of scripts/release", lambda: release_version(root), version)

@@ -13,7 +13,7 @@ import check_versions  # noqa: E402
 
 ROOT = Path(os.environ.get("TAMBLIN_SOURCE_DIR", Path(__file__).resolve().parents[3]))
 FILES = ["CMakeLists.txt", "include/tamblin/recognition.h", "python/pyproject.toml", "python/tamblin/__init__.py",
-         "scripts/release", "resources/app.rc"]
+         "scripts/release", "resources/app.rc", "resources/version.rc.in"]
 
 
 def copy(tmp_path: Path) -> Path:
@@ -33,10 +33,10 @@ def test_a_bumped_project_names_every_other_place(tmp_path: Path) -> None:
     cmake = root / "CMakeLists.txt"
     cmake.write_text(cmake.read_text().replace("project(Tamblin VERSION 1.0.0", "project(Tamblin VERSION 1.2.3"))
     found = check_versions.disagreements(root, "1.2.3")
-    # The release script reads CMakeLists.txt, so it follows; every other place is named.
-    assert not any("scripts/release" in line for line in found)
-    for place in ["recognition.h", "FILEVERSION", "PRODUCTVERSION", "FileVersion", "ProductVersion",
-                  "pyproject.toml", "__init__.py"]:
+    # The release script and the version blocks are made from CMakeLists.txt, so they follow; every
+    # other place is named.
+    assert not any("scripts/release" in line or "version.rc.in" in line for line in found), found
+    for place in ["recognition.h", "pyproject.toml", "__init__.py"]:
         assert sum(place in line for line in found) == 1, (place, found)
 
 
@@ -46,7 +46,11 @@ def test_one_place_left_behind(tmp_path: Path) -> None:
         ("python/pyproject.toml", 'version = "1.0.0"', 'version = "1.1.0"', "pyproject.toml"),
         ("include/tamblin/recognition.h", "#define TAMBLIN_VERSION 0x00010000", "#define TAMBLIN_VERSION 0x00010100",
          "recognition.h"),
-        ("resources/app.rc", '"ProductVersion", "1.0.0.0"', '"ProductVersion", "1.0.0.1"', "ProductVersion"),
+        ("resources/version.rc.in", '"ProductVersion", "@PROJECT_VERSION@.0"', '"ProductVersion", "1.0.0.0"',
+         "ProductVersion"),
+        ("resources/version.rc.in", "FILEVERSION @PROJECT_VERSION_MAJOR@,", "FILEVERSION 1,", "FILEVERSION"),
+        ("resources/app.rc", "#include <windows.h>\n", "#include <windows.h>\nVS_VERSION_INFO VERSIONINFO\n",
+         "version block of its own"),
         ("scripts/release", "version=$(sed", "version=2.0.0 #$(sed", "scripts/release"),
     ]
     for name, old, new, named in cases:

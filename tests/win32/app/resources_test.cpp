@@ -1,10 +1,12 @@
-// The resources of the built tamblin.exe: its icon group, version block and manifest.
+// The resources of the built tamblin.exe (its icon group and manifest) and the version blocks of
+// every shipped file: tamblin.exe, recognise.exe and tamblin_recognition.dll.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <cstring>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -55,21 +57,6 @@ TEST_F(ProgramResources, IconGroupHolds16_32And48PixelImages) {
   EXPECT_EQ(sizes, (std::set<int>{16, 32, 48}));
 }
 
-TEST_F(ProgramResources, FileAndProductVersionAre1000) {
-  const std::string block = resource(MAKEINTRESOURCEA(VS_VERSION_INFO), RT_VERSION);
-  const DWORD signature = VS_FFI_SIGNATURE;
-  const auto at = block.find(std::string(reinterpret_cast<const char*>(&signature), sizeof signature));
-  ASSERT_NE(at, std::string::npos);
-  VS_FIXEDFILEINFO info{};
-  ASSERT_GE(block.size(), at + sizeof info);
-  std::memcpy(&info, block.data() + at, sizeof info);
-  EXPECT_EQ(info.dwFileVersionMS, 0x00010000u);
-  EXPECT_EQ(info.dwFileVersionLS, 0u);
-  EXPECT_EQ(info.dwProductVersionMS, 0x00010000u);
-  EXPECT_EQ(info.dwProductVersionLS, 0u);
-  EXPECT_EQ(info.dwFileType, static_cast<DWORD>(VFT_APP));
-}
-
 TEST_F(ProgramResources, ManifestAsksForPerMonitorV2WithSystemAwareFallback) {
   const std::string manifest = resource(MAKEINTRESOURCEA(1), RT_MANIFEST);
   ASSERT_FALSE(manifest.empty());
@@ -77,5 +64,56 @@ TEST_F(ProgramResources, ManifestAsksForPerMonitorV2WithSystemAwareFallback) {
   EXPECT_NE(manifest.find(">true</dpiAware>"), std::string::npos) << manifest;
   EXPECT_NE(manifest.find("level=\"asInvoker\""), std::string::npos) << manifest;
 }
+
+// The version block as Windows reads it (GetFileVersionInfo, VerQueryValue), numbers from the
+// project's version.
+struct Shipped {
+  const char* path;
+  const char* file;
+  DWORD type;
+};
+
+class VersionBlock : public ::testing::TestWithParam<Shipped> {};
+
+std::string stringValue(std::vector<char>& block, const char* name) {
+  void* value = nullptr;
+  UINT length = 0;
+  const std::string key = std::string("\\StringFileInfo\\080404B0\\") + name;
+  if (!VerQueryValueA(block.data(), key.c_str(), &value, &length) || value == nullptr) return "(none)";
+  return std::string(static_cast<const char*>(value));
+}
+
+TEST_P(VersionBlock, StatesTheProjectsVersion) {
+  const Shipped& shipped = GetParam();
+  DWORD ignored = 0;
+  const DWORD size = GetFileVersionInfoSizeA(shipped.path, &ignored);
+  ASSERT_GT(size, 0u) << shipped.path << " has no version block";
+  std::vector<char> block(size);
+  ASSERT_TRUE(GetFileVersionInfoA(shipped.path, 0, size, block.data()));
+  VS_FIXEDFILEINFO* info = nullptr;
+  UINT length = 0;
+  ASSERT_TRUE(VerQueryValueA(block.data(), "\\", reinterpret_cast<void**>(&info), &length));
+  ASSERT_GE(length, sizeof *info);
+  EXPECT_EQ(info->dwSignature, static_cast<DWORD>(VS_FFI_SIGNATURE));
+  const DWORD high = TAMBLIN_PROJECT_MAJOR << 16 | TAMBLIN_PROJECT_MINOR, low = TAMBLIN_PROJECT_PATCH << 16;
+  EXPECT_EQ(info->dwFileVersionMS, high);
+  EXPECT_EQ(info->dwFileVersionLS, low);
+  EXPECT_EQ(info->dwProductVersionMS, high);
+  EXPECT_EQ(info->dwProductVersionLS, low);
+  EXPECT_EQ(info->dwFileType, shipped.type);
+  EXPECT_EQ(stringValue(block, "FileVersion"), TAMBLIN_PROJECT_VERSION ".0");
+  EXPECT_EQ(stringValue(block, "ProductVersion"), TAMBLIN_PROJECT_VERSION ".0");
+  EXPECT_EQ(stringValue(block, "OriginalFilename"), shipped.file);
+  EXPECT_EQ(stringValue(block, "ProductName"), "Orvane Tamblin");
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, VersionBlock,
+                         ::testing::Values(Shipped{TAMBLIN_EXE, "tamblin.exe", VFT_APP},
+                                           Shipped{RECOGNISE_EXE, "recognise.exe", VFT_APP},
+                                           Shipped{RECOGNITION_DLL, "tamblin_recognition.dll", VFT_DLL}),
+                         [](const auto& shipped) {
+                           std::string name = shipped.param.file;
+                           return name.substr(0, name.find('.'));
+                         });
 
 }  // namespace
