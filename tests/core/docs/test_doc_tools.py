@@ -9,7 +9,7 @@ from typing import Dict
 
 import pytest
 
-from doc_examples import ExampleError, all_examples, examples_of, run_shell
+from doc_examples import ExampleError, all_examples, examples_of, run_shell, run_wheel_shell
 from doc_links import check
 
 FENCE = "```"
@@ -104,6 +104,35 @@ def test_shell_examples_must_print_their_answers(tmp_path: Path) -> None:
     assert failed == {name for name, (_, passes) in SHELL_CASES.items() if not passes}
     # Every example starts among the pictures the pages describe.
     assert sorted(p.name for p in (tmp_path / "work" / "right").iterdir()) == ["button.bmp", "button.png", "screen.bmp"]
+
+
+def test_wheel_examples_run_beside_the_wheels_and_only_there(tmp_path: Path) -> None:
+    # A stand-in for a fresh environment's pip and python: pip "installs" the wheel it is given.
+    tools = tmp_path / "bin"
+    tools.mkdir()
+    for name, body in {"pip": 'cp "$2" installed', "python3": "cat installed"}.items():
+        (tools / name).write_text(f"#!/bin/sh\n{body}\n")
+        (tools / name).chmod(0o755)
+    wheel = tmp_path / "tamblin-9.9.9-py3-none-any.whl"
+    wheel.write_text("Box(1, 2)\n")
+    examples = {
+        "plain": "recognise one  # 15 13",
+        "wheel-right": f"pip install {wheel.name}\npython3  # Box(1, 2)",
+        "wheel-wrong": f"pip install {wheel.name}\npython3  # Box(3, 4)",
+    }
+    page = "".join(f"<!-- example: {name} -->\n'''sh\n{code}\n'''\n\n" for name, code in examples.items())
+    root = tree(tmp_path / "pages", {"README.md": page})
+    failures = run_wheel_shell(root, tools, [wheel], tmp_path / "work")
+    assert [f.split("the example ")[1].split(" ")[0] for f in failures] == ["wheel-wrong"]
+    assert not (tmp_path / "work" / "plain").exists()
+    assert sorted(p.name for p in (tmp_path / "work" / "wheel-right").iterdir()) == [
+        "button.bmp", "button.png", "installed", "screen.bmp", wheel.name]
+    # The docs test leaves them to the wheels' check.
+    fake = tmp_path / "fake-recognise"
+    fake.write_text(FAKE_RECOGNISE)
+    fake.chmod(0o755)
+    assert run_shell(root, fake, tmp_path / "docs-work") == []
+    assert sorted(p.name for p in (tmp_path / "docs-work").iterdir() if p.is_dir()) == [".bin", "plain"]
 
 
 def test_broken_links_and_anchors_are_found(tmp_path: Path) -> None:
