@@ -14,6 +14,8 @@
 
 #include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/colour.hpp"
+#include "recognition/win32/bitmap_assembly_win32.hpp"
+#include "recognition/win32/captures_win32.hpp"
 #include "recognition/win32/recognition_object.hpp"
 #include "tools/arguments.hpp"
 #include "tools/files.hpp"
@@ -62,95 +64,10 @@ HWND parseWindow(std::string_view text) {
   return window;
 }
 
-std::string hexHandle(HWND window) {
-  char text[32];
-  std::snprintf(text, sizeof text, "0x%" PRIXPTR, reinterpret_cast<std::uintptr_t>(window));
-  return text;
-}
-
-// Why a capture gave no picture. The captures answer their failure value for every reason alike;
-// the tool tells them apart after the fact. A reason in the arguments (a window that is hidden or
-// gone, an empty rectangle) is what capture-region and capture-window report as nothing captured;
-// the rest (memory, GDI) is an error for every command.
-struct CaptureProblem {
-  std::string why;
-  bool inArguments = true;
-};
-
-// No reason in the arguments: the class turns memory it cannot have into its failure value, so
-// asking for the picture's bytes here tells that case from a GDI failure.
-CaptureProblem noPicture(std::int64_t pictureBytes) {
-  try {
-    ByteArray probe;
-    probe.reserve(static_cast<std::size_t>(pictureBytes));
-  } catch (const std::bad_alloc&) {
-    return {"out of memory for its picture of " + std::to_string(pictureBytes) + " bytes", false};
-  } catch (const std::length_error&) {
-    return {"its picture of " + std::to_string(pictureBytes) + " bytes is more than this program can hold", false};
-  }
-  return {"the system gave no picture of it", false};
-}
-
-std::string sizeText(std::int64_t width, std::int64_t height) {
-  return std::to_string(width) + "x" + std::to_string(height);
-}
-
-// The screen rectangle captureRegion reads: in screen terms without a window, else in the
-// window's client terms (a null or stale handle leaves those zeroed), as the class works it out.
-struct Region {
-  std::int64_t left, top, width, height;
-};
-Region regionOf(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height, std::optional<HWND> window) {
-  if (!window) {
-    return {x, y, width != 0 ? width : GetSystemMetrics(SM_CXSCREEN) - std::int64_t{x},
-            height != 0 ? height : GetSystemMetrics(SM_CYSCREEN) - std::int64_t{y}};
-  }
-  POINT origin{0, 0};
-  RECT client{0, 0, 0, 0};
-  if (*window != nullptr) {
-    ClientToScreen(*window, &origin);
-    GetClientRect(*window, &client);
-  }
-  return {x + std::int64_t{origin.x}, y + std::int64_t{origin.y},
-          width != 0 ? width : client.right - std::int64_t{x}, height != 0 ? height : client.bottom - std::int64_t{y}};
-}
-
-// "region X,Y WxH [of window 0x...]", the size as the capture works it out.
-std::string regionText(std::int32_t x, std::int32_t y, const Region& region, std::optional<HWND> window) {
-  return "region " + std::to_string(x) + "," + std::to_string(y) + " " + sizeText(region.width, region.height) +
-         (window && *window != nullptr ? " of window " + hexHandle(*window) : "");
-}
-
-// Why captureRegion answered its bare prefix for this rectangle.
-CaptureProblem regionProblem(const Region& region, bool windowGiven) {
-  if (region.width <= 0 || region.height <= 0) {
-    return {std::string("it is empty") + (windowGiven ? "" : "; without --window, give --width and --height")};
-  }
-  if (!imageSizeFits(region.width, region.height, 3)) return {"it is larger than a bitmap image can be"};
-  return noPicture(static_cast<std::int64_t>(kPrefixSize) + rowStride(region.width, 3) * region.height);
-}
-
-// Why captureWindow answered nothing (asked while the window is still as it was captured).
-CaptureProblem windowProblem(识图1类& recognition, HWND window, std::int32_t width, std::int32_t height,
-                             bool windowCoordinates) {
-  if (IsWindow(window) == 0) return {"not a window"};
-  if (IsWindowVisible(window) == 0) return {"it is hidden"};
-  const std::int32_t depth = recognition.getColourDepth();
-  if (depth < 24) return {"the display has " + std::to_string(depth) + " bits per pixel, a window capture needs 24 or 32"};
-  RECT client{0, 0, 0, 0};
-  GetClientRect(window, &client);
-  const std::int64_t w = windowCoordinates || width >= 1 ? width : client.right;
-  const std::int64_t h = windowCoordinates || height >= 1 ? height : client.bottom;
-  if (w < 1 || h < 1) return {IsIconic(window) != 0 ? "it is minimised" : "the part to capture is empty, " + sizeText(w, h)};
-  if (!imageSizeFits(w, h, 4)) return {"its part of " + sizeText(w, h) + " is larger than a bitmap image can be"};
-  return noPicture(static_cast<std::int64_t>(kPrefixSize) + rowStride(w, depth / 8) * h);
-}
-
-// Writes a capture unchanged and prints its length; a failure value (empty, or the bare 58-byte
-// prefix) for a reason in the arguments still goes to OUT, and counts as nothing found.
-int writeCapture(const std::string& path, const ByteArray& image, const std::string& what,
-                 const std::optional<CaptureProblem>& problem) {
-  if (problem && !problem->inArguments) cli::fail("cannot capture " + what + ": " + problem->why);
+// Writes a capture unchanged and prints its length. A capture refused for a reason in the
+// arguments (a window hidden or gone, an empty rectangle) writes the class's failure value and
+// counts as nothing found; any other failure is an error.
+int writeCapture(const std::string& path, const ByteArray& image) {
   cli::writeFile(path, image);
   return cli::printNumber(static_cast<std::int64_t>(image.size()), image.size() > kPrefixSize);
 }
@@ -185,12 +102,14 @@ int captureRegion(std::span<char*> args) {
   const std::int32_t y = arguments.number("--y", 0);
   const std::int32_t width = arguments.number("--width", 0);
   const std::int32_t height = arguments.number("--height", 0);
-  Session session;
-  const ByteArray image = session.recognition().captureRegion(x, y, width, height, window);
-  const Region region = regionOf(x, y, width, height, window);
-  return writeCapture(std::string(arguments.at(0)), image, regionText(x, y, region, window),
-                      image.size() > kPrefixSize ? std::nullopt
-                                                 : std::optional<CaptureProblem>(regionProblem(region, window.has_value())));
+  ByteArray image;
+  try {
+    image = captureRegionOrThrow(x, y, width, height, window);
+  } catch (const CaptureError& error) {
+    if (!error.inArguments()) cli::fail(error.what());
+    image = barePrefixImage();
+  }
+  return writeCapture(std::string(arguments.at(0)), image);
 }
 
 int captureWindow(std::span<char*> args) {
@@ -205,14 +124,17 @@ int captureWindow(std::span<char*> args) {
   const std::int32_t width = arguments.number("--width", 0);
   const std::int32_t height = arguments.number("--height", 0);
   const bool windowCoordinates = arguments.flag("--window-coordinates");
-  const ByteArray image = recognition.captureWindow(window, arguments.number("--x", 0), arguments.number("--y", 0),
-                                                    width, height, windowCoordinates ? 1 : 0);
-  // Asked before the window is put back: hidden again, it would seem the reason.
-  const std::optional<CaptureProblem> problem =
-      image.empty() ? std::optional<CaptureProblem>(windowProblem(recognition, window, width, height, windowCoordinates))
-                    : std::nullopt;
+  ByteArray image;
+  std::optional<std::string> failure;
+  try {
+    image = captureWindowOrThrow(recognition, window, arguments.number("--x", 0), arguments.number("--y", 0), width,
+                                 height, windowCoordinates ? 1 : 0);
+  } catch (const CaptureError& error) {
+    if (!error.inArguments()) failure = error.what();
+  }
   if (prepared) recognition.prepareWindow(window, 1);
-  return writeCapture(std::string(arguments.at(1)), image, "window " + hexHandle(window), problem);
+  if (failure) cli::fail(*failure);
+  return writeCapture(std::string(arguments.at(1)), image);
 }
 
 int windowPixel(std::span<char*> args) {
@@ -228,8 +150,12 @@ int windowPixel(std::span<char*> args) {
   // -1 for a point inside the client area: the capture under it failed.
   if (colour == -1 && GetClientRect(window, &client) != 0 && x >= 1 && y >= 1 && x <= client.right &&
       y <= client.bottom) {
-    const CaptureProblem problem = windowProblem(recognition, window, 0, 0, false);
-    if (!problem.inArguments) cli::fail("cannot capture window " + hexHandle(window) + ": " + problem.why);
+    // Captured again to learn why: the pixel read answers -1 for every reason alike.
+    try {
+      captureWindowOrThrow(recognition, window, 0, 0, 0, 0, 0);
+    } catch (const CaptureError& error) {
+      if (!error.inArguments()) cli::fail(error.what());
+    }
   }
   return cli::printColour(colour);
 }
@@ -262,31 +188,27 @@ using Capture = std::function<ByteArray(识图1类&)>;
 
 // The find-in-region capture; the window is always handed on, as findImageInRegion does: null in
 // window mode when left out.
-ByteArray regionPicture(识图1类& recognition, const SearchOptions& o, std::optional<HWND> given) {
+ByteArray regionPicture(const SearchOptions& o, std::optional<HWND> given) {
   const HWND window = given.value_or(nullptr);
-  if (given && IsWindow(window) == 0) cli::fail("cannot capture window " + hexHandle(window) + ": not a window");
-  const Region region = regionOf(o.x, o.y, o.width, o.height, window);
-  const std::string what = "cannot capture " + regionText(o.x, o.y, region, given);
+  if (given && IsWindow(window) == 0) cli::fail("cannot capture " + windowSubject(window) + ": not a window");
+  const ScreenRectangle region = regionRectangle(o.x, o.y, o.width, o.height, window);
   // A rectangle off every screen comes back black, a picture of nothing.
-  const std::int64_t screenLeft = GetSystemMetrics(SM_XVIRTUALSCREEN);
-  const std::int64_t screenTop = GetSystemMetrics(SM_YVIRTUALSCREEN);
-  if (region.width > 0 && region.height > 0 &&
-      (region.left >= screenLeft + GetSystemMetrics(SM_CXVIRTUALSCREEN) || region.left + region.width <= screenLeft ||
-       region.top >= screenTop + GetSystemMetrics(SM_CYVIRTUALSCREEN) || region.top + region.height <= screenTop)) {
-    cli::fail(what + ": it lies off every screen");
+  if (region.width > 0 && region.height > 0 && !partlyOnScreen(region)) {
+    cli::fail("cannot capture " + regionSubject(o.x, o.y, region, given) + ": it lies off every screen");
   }
-  ByteArray picture = recognition.captureRegion(o.x, o.y, o.width, o.height, std::optional<HWND>(window));
-  if (picture.size() <= kPrefixSize) cli::fail(what + ": " + regionProblem(region, given.has_value()).why);
-  return picture;
+  try {
+    return captureRegionOrThrow(o.x, o.y, o.width, o.height, std::optional<HWND>(window));
+  } catch (const CaptureError& error) {
+    cli::fail(error.what());
+  }
 }
 
 ByteArray windowPicture(识图1类& recognition, HWND window, const SearchOptions& o) {
-  ByteArray picture = recognition.captureWindow(window, o.x, o.y, o.width, o.height);
-  if (picture.empty()) {
-    cli::fail("cannot capture window " + hexHandle(window) + ": " +
-              windowProblem(recognition, window, o.width, o.height, false).why);
+  try {
+    return captureWindowOrThrow(recognition, window, o.x, o.y, o.width, o.height, 0);
+  } catch (const CaptureError& error) {
+    cli::fail(error.what());
   }
-  return picture;
 }
 
 int findImagesIn(const Arguments& arguments, std::size_t first, const Capture& capture) {
@@ -344,7 +266,7 @@ int findImageInRegion(std::span<char*> args) {
                                           std::string(kNearUsage) + " [--transparent COLOUR] [--window W] [--raw]");
   const SearchOptions o = searchOptions(arguments);
   const std::optional<HWND> window = optionalWindow(arguments);
-  return findImagesIn(arguments, 0, [&](识图1类& recognition) { return regionPicture(recognition, o, window); });
+  return findImagesIn(arguments, 0, [&](识图1类&) { return regionPicture(o, window); });
 }
 
 int findColourInRegion(std::span<char*> args) {
@@ -352,7 +274,7 @@ int findColourInRegion(std::span<char*> args) {
   arguments.expectPositional(1, 4096, "find-colour-in-region COLOUR... " + std::string(kSearchUsage) + " [--window W]");
   const SearchOptions o = searchOptions(arguments);
   const std::optional<HWND> window = optionalWindow(arguments);
-  return findColoursIn(arguments, 0, [&](识图1类& recognition) { return regionPicture(recognition, o, window); });
+  return findColoursIn(arguments, 0, [&](识图1类&) { return regionPicture(o, window); });
 }
 
 int findImageInWindow(std::span<char*> args) {

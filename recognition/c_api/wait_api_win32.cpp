@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "recognition/c_api/boundary.hpp"
+#include "recognition/c_api/capture_failure_win32.hpp"
 #include "recognition/win32/wait_win32.hpp"
 
 using namespace tamblin::c_api;
@@ -60,7 +61,7 @@ int32_t waiting(Body body) noexcept {
     try {
       outcome = body();
     } catch (const tamblin::CaptureError& error) {
-      throw Failure{TAMBLIN_ERROR_CAPTURE, error.what()};
+      throw captureFailure(error);
     } catch (const std::invalid_argument& error) {
       throw Failure{TAMBLIN_ERROR_ARGUMENT, error.what()};
     }

@@ -4,9 +4,11 @@
 #include <optional>
 
 #include "recognition/c_api/boundary.hpp"
+#include "recognition/c_api/capture_failure_win32.hpp"
 #include "recognition/c_api/operations.hpp"
 #include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/whole_image_search.hpp"
+#include "recognition/win32/captures_win32.hpp"
 
 using namespace tamblin::c_api;
 using tamblin::ByteArray;
@@ -19,12 +21,6 @@ std::optional<tamblin::Colour> transparentOf(int32_t transparent, int32_t has_tr
   return has_transparent != 0 ? std::optional<tamblin::Colour>(transparent) : std::nullopt;
 }
 
-// The class's captures answer a failure with the bare prefix (a region) or nothing (a window).
-const ByteArray& capturedOrFail(const ByteArray& capture, const char* what) {
-  if (capture.size() <= tamblin::kPrefixSize) throw Failure{TAMBLIN_ERROR_CAPTURE, what};
-  return capture;
-}
-
 int32_t inRegion(const uint8_t* small_image, size_t small_size, int32_t x, int32_t y, int32_t width, int32_t height,
                  int32_t tolerance, int32_t transparent, int32_t has_transparent, int32_t misses, int32_t start_x,
                  int32_t start_y, HWND window, int32_t* ax, int32_t* ay) {
@@ -32,8 +28,8 @@ int32_t inRegion(const uint8_t* small_image, size_t small_size, int32_t x, int32
     const tamblin::ByteView small = viewOrFail(small_image, small_size, "small_image");
     if (misses < 0) throw Failure{TAMBLIN_ERROR_ARGUMENT, "misses is below 0"};
     // The window is always handed on, as the class's find-in-region searches do.
-    const ByteArray capture = operations().captureRegion(x, y, width, height, std::optional<HWND>(window));
-    capturedOrFail(capture, "the capture of the region failed");
+    const ByteArray capture =
+        capturedOrFail([&] { return tamblin::captureRegionOrThrow(x, y, width, height, std::optional<HWND>(window)); });
     return tamblin::findImageNear(capture, small, misses, tolerance, transparentOf(transparent, has_transparent),
                                   ImagePoint{start_x, start_y});
   });
@@ -45,8 +41,8 @@ int32_t inWindow(HWND window, const uint8_t* small_image, size_t small_size, int
   return extensionAnswer(ax, ay, [&] {
     const tamblin::ByteView small = viewOrFail(small_image, small_size, "small_image");
     if (misses < 0) throw Failure{TAMBLIN_ERROR_ARGUMENT, "misses is below 0"};
-    const ByteArray capture = operations().captureWindow(window, x, y, width, height);
-    capturedOrFail(capture, "the capture of the window failed");
+    const ByteArray capture =
+        capturedOrFail([&] { return tamblin::captureWindowOrThrow(operations(), window, x, y, width, height, 0); });
     return tamblin::findImageNear(capture, small, misses, tolerance, transparentOf(transparent, has_transparent),
                                   ImagePoint{start_x, start_y});
   });

@@ -61,12 +61,7 @@ std::optional<ByteArray> readBitmapImage(HDC dc, HBITMAP bitmap, std::int32_t li
   // The query may report bit fields for 32 bits; plain BGRx rows carry no masks.
   header.biCompression = BI_RGB;
 
-  ByteArray image;
-  try {
-    image.resize(kPrefixSize + static_cast<std::size_t>(sizeImage));
-  } catch (const std::bad_alloc&) {
-    return std::nullopt;
-  }
+  ByteArray image(kPrefixSize + static_cast<std::size_t>(sizeImage));
   const UINT lineCount = lines < 0 ? 0u : static_cast<UINT>(lines < rows ? lines : rows);
   // Every row must arrive: rows left out would be a blank picture reported as a capture.
   const int copied = GetDIBits(dc, bitmap, 0, lineCount, image.data() + kPrefixSize, bitmapInfo, DIB_RGB_COLORS);

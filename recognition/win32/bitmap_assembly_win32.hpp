@@ -17,8 +17,9 @@ ByteArray barePrefixImage();
 // (24 or 32 bits, rows bottom-up) with the pixel rows fetched straight into the image at offset
 // 58. GDI is handed a standard 40-byte BITMAPINFOHEADER; the image's info block carries 44.
 // nullopt, for the caller to turn into its operation's failure value, when GDI cannot describe
-// the bitmap, when the pixel block cannot be held (too large for the 32-bit size fields, or out
-// of memory), and when the read delivers fewer rows than the bitmap has (`lines` included).
+// the bitmap, when the pixel block is too large for the 32-bit size fields, and when the read
+// delivers fewer rows than the bitmap has (`lines` included); std::bad_alloc when the image cannot
+// be held.
 std::optional<ByteArray> readBitmapImage(HDC dc, HBITMAP bitmap, std::int32_t lines);
 
 }  // namespace tamblin

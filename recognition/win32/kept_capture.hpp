@@ -7,18 +7,12 @@
 
 #include <cstdint>
 #include <memory>
-#include <stdexcept>
 
 #include "recognition/core/types.hpp"
+#include "recognition/win32/capture_error.hpp"
+#include "recognition/win32/captures_win32.hpp"
 
 namespace tamblin {
-
-// A capture that gives no picture: a window gone, a region that is empty or too large for a bitmap
-// image, or the system failing to copy the screen. (Memory the system refuses is std::bad_alloc.)
-class CaptureError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
-};
 
 class KeptCapture {
  public:
@@ -34,17 +28,16 @@ class KeptCapture {
 
   // The region as the screen shows it now: a 24-bit bitmap image in the class's layout, valid until
   // the next capture. Throws CaptureError when the window is gone (checked on every tick), the
-  // region is empty or too large, or nothing could be copied.
+  // region is empty or too large, or nothing could be copied; std::bad_alloc when the system
+  // refuses the memory.
   ByteView capture();
   // Whether the last capture had to make its bitmap (the first one, or the region's size changed):
   // the picture then lies elsewhere, and what was prepared for the old one must be made again.
   bool remade() const { return remade_; }
 
  private:
-  struct Rectangle {
-    std::int64_t left, top, width, height;
-  };
-  Rectangle rectangle() const;
+  ScreenRectangle rectangle() const;
+  CaptureError failed(const char* why) const;
   void make(std::int64_t width, std::int64_t height);
 
   std::int32_t x_, y_, width_, height_;
