@@ -17,6 +17,8 @@
 #include <thread>
 #include <vector>
 
+#include "tests/win32/support/painted_window.hpp"
+
 namespace capture_test {
 
 using Picture = std::function<COLORREF(int x, int y)>;
@@ -119,7 +121,7 @@ class PatternWindow {
   static void registerClass() {
     static const bool registered = [] {
       WNDCLASSA windowClass{};
-      windowClass.lpfnWndProc = &PatternWindow::procedure;
+      windowClass.lpfnWndProc = &painted_window::procedure<PatternWindow>;
       windowClass.hInstance = GetModuleHandleA(nullptr);
       windowClass.hCursor = LoadCursor(nullptr, IDC_ARROW);
       windowClass.lpszClassName = kClassName;
@@ -128,15 +130,9 @@ class PatternWindow {
     (void)registered;
   }
 
+ public:
+  // The window procedure (painted_window.hpp) calls these two.
   void paint(HDC dc) const {
-    // One DIB of the whole picture, copied in one go: painting pixel by pixel is too slow.
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = width_;
-    info.bmiHeader.biHeight = -height_;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
     // Called from the system's frames (a window procedure): no exception may leave it. The
     // 32-bit MinGW unwinder cannot pass those frames and ends the process; short of memory (as
     // in tests that refuse large allocations) the picture is simply not painted.
@@ -152,60 +148,36 @@ class PatternWindow {
         pixels[static_cast<std::size_t>(y) * width_ + x] =
             (static_cast<std::uint32_t>(GetRValue(colour)) << 16) | (GetGValue(colour) << 8) | GetBValue(colour);
       }
-    SetDIBitsToDevice(dc, 0, 0, width_, height_, 0, 0, 0, height_, pixels.data(), &info, DIB_RGB_COLORS);
+    painted_window::putPixels(dc, width_, height_, pixels.data());
   }
 
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      const auto* create = reinterpret_cast<CREATESTRUCTA*>(lParam);
-      SetWindowLongPtrA(window, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(create->lpCreateParams));
+  static bool handle(HWND window, UINT message, WPARAM wParam, LPARAM lParam, LRESULT& result) {
+    if (message != WM_PRINT) return false;
+    RECT outer{};
+    GetWindowRect(window, &outer);
+    POINT origin{0, 0};
+    ClientToScreen(window, &origin);
+    const int dx = origin.x - outer.left;
+    const int dy = origin.y - outer.top;
+    if (dx == 0 && dy == 0) return false;
+    HDC dc = reinterpret_cast<HDC>(wParam);
+    if ((lParam & PRF_NONCLIENT) != 0) {
+      const RECT frame{0, 0, outer.right - outer.left, outer.bottom - outer.top};
+      HBRUSH brush = CreateSolidBrush(kFrameColour);
+      FillRect(dc, &frame, brush);
+      DeleteObject(brush);
     }
-    const auto* self = reinterpret_cast<PatternWindow*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT paintStruct;
-        HDC dc = BeginPaint(window, &paintStruct);
-        if (self != nullptr) self->paint(dc);
-        EndPaint(window, &paintStruct);
-        return 0;
-      }
-      case WM_PRINTCLIENT:
-        if (self != nullptr) self->paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-      case WM_PRINT: {
-        RECT outer{};
-        GetWindowRect(window, &outer);
-        POINT origin{0, 0};
-        ClientToScreen(window, &origin);
-        const int dx = origin.x - outer.left;
-        const int dy = origin.y - outer.top;
-        if (dx == 0 && dy == 0) break;
-        HDC dc = reinterpret_cast<HDC>(wParam);
-        if ((lParam & PRF_NONCLIENT) != 0) {
-          const RECT frame{0, 0, outer.right - outer.left, outer.bottom - outer.top};
-          HBRUSH brush = CreateSolidBrush(kFrameColour);
-          FillRect(dc, &frame, brush);
-          DeleteObject(brush);
-        }
-        if ((lParam & PRF_CLIENT) != 0) {
-          POINT previous;
-          OffsetViewportOrgEx(dc, dx, dy, &previous);
-          SendMessageA(window, WM_PRINTCLIENT, wParam, PRF_CLIENT);
-          SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
-        }
-        return 0;
-      }
-      case WM_NCDESTROY:
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        break;
-      default:
-        break;
+    if ((lParam & PRF_CLIENT) != 0) {
+      POINT previous;
+      OffsetViewportOrgEx(dc, dx, dy, &previous);
+      SendMessageA(window, WM_PRINTCLIENT, wParam, PRF_CLIENT);
+      SetViewportOrgEx(dc, previous.x, previous.y, nullptr);
     }
-    return DefWindowProcA(window, message, wParam, lParam);
+    result = 0;
+    return true;
   }
 
+ private:
   HWND window_ = nullptr;
   int width_;
   int height_;

@@ -17,6 +17,7 @@
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/types.hpp"
+#include "tests/win32/support/painted_window.hpp"
 
 namespace wait_test {
 
@@ -132,7 +133,7 @@ class Stage {
 
   void run(int left, int top, int w, int h) {
     WNDCLASSA windowClass{};
-    windowClass.lpfnWndProc = &Stage::procedure;
+    windowClass.lpfnWndProc = &painted_window::procedure<Stage>;
     windowClass.hInstance = GetModuleHandleA(nullptr);
     windowClass.lpszClassName = kClassName;
     RegisterClassA(&windowClass);  // a second stage finds it registered
@@ -196,6 +197,8 @@ class Stage {
     }
   }
 
+ public:
+  // The window procedure (painted_window.hpp) calls it.
   void paint(HDC dc) const {
     RECT client{};
     GetClientRect(window_, &client);
@@ -223,41 +226,10 @@ class Stage {
     for (int y = look_.block.top; y < look_.block.bottom; ++y)
       for (int x = look_.block.left; x < look_.block.right; ++x)
         put(x, y, GetRValue(look_.blockColour), GetGValue(look_.blockColour), GetBValue(look_.blockColour));
-    BITMAPINFO info{};
-    info.bmiHeader.biSize = sizeof(BITMAPINFOHEADER);
-    info.bmiHeader.biWidth = w;
-    info.bmiHeader.biHeight = -h;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    SetDIBitsToDevice(dc, 0, 0, w, h, 0, 0, 0, h, pixels.data(), &info, DIB_RGB_COLORS);
+    painted_window::putPixels(dc, w, h, pixels.data());
   }
 
-  static LRESULT CALLBACK procedure(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_NCCREATE) {
-      SetWindowLongPtrA(window, GWLP_USERDATA,
-                        reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTA*>(lParam)->lpCreateParams));
-    }
-    const auto* self = reinterpret_cast<Stage*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-    switch (message) {
-      case WM_ERASEBKGND:
-        return 1;
-      case WM_PAINT: {
-        PAINTSTRUCT paint;
-        HDC dc = BeginPaint(window, &paint);
-        if (self != nullptr) self->paint(dc);
-        EndPaint(window, &paint);
-        return 0;
-      }
-      case WM_NCDESTROY:
-        SetWindowLongPtrA(window, GWLP_USERDATA, 0);
-        break;
-      default:
-        break;
-    }
-    return DefWindowProcA(window, message, wParam, lParam);
-  }
-
+ private:
   std::thread thread_;
   std::atomic<DWORD> threadId_{0};
   HWND window_ = nullptr;
