@@ -10,6 +10,7 @@
 
 #include "recognition/win32/recognition_object.hpp"
 #include "tests/win32/capture/capture_checks.hpp"
+#include "tests/win32/support/child_process.hpp"
 
 namespace {
 
@@ -27,71 +28,16 @@ bool printsAcrossProcesses() {
 
 struct ToolRun {
   DWORD status = 0;
-  std::string out;
+  std::string out;  // stdout, then stderr
 };
 
-// The tool's path as the build knows it; under Wine a Unix path is reached through drive Z:.
-std::string toolPath() {
-  std::string path = RECOGNISE_EXE;
-  if (!path.empty() && path.front() == '/') {
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    path = "Z:" + path;
-  }
-  return path;
-}
-
 ToolRun recognise(const std::vector<std::string>& args) {
-  std::string command = "\"" + toolPath() + "\"";
-  for (const std::string& arg : args) command += " \"" + arg + "\"";
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE readEnd = nullptr;
-  HANDLE writeEnd = nullptr;
-  CreatePipe(&readEnd, &writeEnd, &inherit, 0);
-  SetHandleInformation(readEnd, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = writeEnd;
-  startup.hStdError = writeEnd;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION process{};
-  ToolRun run;
-  std::vector<char> line(command.begin(), command.end());
-  line.push_back('\0');
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &startup, &process)) {
-    ADD_FAILURE() << "cannot start " << command;
-    CloseHandle(readEnd);
-    CloseHandle(writeEnd);
-    run.status = 999;
-    return run;
-  }
-  CloseHandle(writeEnd);
-  char buffer[4096];
-  DWORD got = 0;
-  // The window under test lives on this thread: keep its messages flowing while the tool runs.
-  for (;;) {
-    DWORD available = 0;
-    if (!PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr)) break;
-    if (available > 0) {
-      if (!ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) || got == 0) break;
-      run.out.append(buffer, got);
-      continue;
-    }
-    if (WaitForSingleObject(process.hProcess, 10) == WAIT_OBJECT_0) {
-      while (PeekNamedPipe(readEnd, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
-             ReadFile(readEnd, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        run.out.append(buffer, got);
-      break;
-    }
-    pump(1);
-  }
-  WaitForSingleObject(process.hProcess, INFINITE);
-  GetExitCodeProcess(process.hProcess, &run.status);
-  CloseHandle(process.hProcess);
-  CloseHandle(process.hThread);
-  CloseHandle(readEnd);
-  return run;
+  std::string command = child_process::quoted(child_process::windowsPath(RECOGNISE_EXE));
+  for (const std::string& arg : args) command += " " + child_process::quoted(arg);
+  // The window under test lives on this thread: its messages keep flowing while the tool runs.
+  const child_process::Ran ran = child_process::run(command, "", [] { pump(1); });
+  if (ran.status == 999) ADD_FAILURE() << "cannot start " << command;
+  return {ran.status, ran.out + ran.err};
 }
 
 std::string tempFile(const char* name) {

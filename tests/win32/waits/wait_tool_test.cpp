@@ -10,87 +10,30 @@
 #include <string>
 #include <vector>
 
+#include "tests/win32/support/child_process.hpp"
 #include "tests/win32/waits/stage.hpp"
 
 namespace {
 
 using namespace wait_test;
 
-// A Unix path of the build as Windows reaches it under Wine: through drive Z:.
-std::string windowsPath(std::string path) {
-  if (!path.empty() && path.front() == '/') {
-    for (char& c : path)
-      if (c == '/') c = '\\';
-    path = "Z:" + path;
-  }
-  return path;
-}
-
-// (Built up in place: GCC 12 for i686 takes "\"" + path for an overlapping copy.)
-std::string quoted(const std::string& text) {
-  std::string out(1, '"');
-  out.append(text);
-  out.push_back('"');
-  return out;
-}
+using child_process::quoted;
+using child_process::windowsPath;
 
 struct Ran {
   DWORD status = 999;
   std::string out, err;
 };
 
-// Runs a command line in a directory, its stdout and stderr kept apart.
+// Runs a command line in a directory, its stdout and stderr kept apart, lines ending in LF.
 Ran run(const std::string& commandLine, const std::string& directory = "") {
-  SECURITY_ATTRIBUTES inherit{sizeof(inherit), nullptr, TRUE};
-  HANDLE outRead, outWrite, errRead, errWrite;
-  CreatePipe(&outRead, &outWrite, &inherit, 0);
-  CreatePipe(&errRead, &errWrite, &inherit, 0);
-  SetHandleInformation(outRead, HANDLE_FLAG_INHERIT, 0);
-  SetHandleInformation(errRead, HANDLE_FLAG_INHERIT, 0);
-  STARTUPINFOA startup{};
-  startup.cb = sizeof(startup);
-  startup.dwFlags = STARTF_USESTDHANDLES;
-  startup.hStdOutput = outWrite;
-  startup.hStdError = errWrite;
-  startup.hStdInput = GetStdHandle(STD_INPUT_HANDLE);
-  PROCESS_INFORMATION process{};
-  std::vector<char> line(commandLine.begin(), commandLine.end());
-  line.push_back('\0');
-  Ran result;
-  const std::string where = windowsPath(directory);
-  if (!CreateProcessA(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, where.empty() ? nullptr : where.c_str(),
-                      &startup, &process)) {
-    ADD_FAILURE() << "cannot start " << commandLine;
-  } else {
-    CloseHandle(outWrite);
-    CloseHandle(errWrite);
-    outWrite = errWrite = nullptr;
-    const auto drain = [](HANDLE pipe, std::string& into) {
-      DWORD available = 0, got = 0;
-      char buffer[4096];
-      while (PeekNamedPipe(pipe, nullptr, 0, nullptr, &available, nullptr) && available > 0 &&
-             ReadFile(pipe, buffer, sizeof buffer, &got, nullptr) && got > 0)
-        into.append(buffer, got);
-    };
-    while (WaitForSingleObject(process.hProcess, 20) == WAIT_TIMEOUT) {
-      drain(outRead, result.out);
-      drain(errRead, result.err);
-    }
-    drain(outRead, result.out);
-    drain(errRead, result.err);
-    GetExitCodeProcess(process.hProcess, &result.status);
-    CloseHandle(process.hProcess);
-    CloseHandle(process.hThread);
-  }
-  for (HANDLE h : {outRead, outWrite, errRead, errWrite})
-    if (h != nullptr) CloseHandle(h);
-  // Windows programs end lines with CR LF.
-  for (std::string* text : {&result.out, &result.err}) {
-    std::string plain;
-    for (const char c : *text)
-      if (c != '\r') plain += c;
-    *text = plain;
-  }
+  const child_process::Ran ran = child_process::run(commandLine, directory);
+  if (ran.status == 999) ADD_FAILURE() << "cannot start " << commandLine;
+  Ran result{ran.status, {}, {}};
+  for (const char c : ran.out)
+    if (c != '\r') result.out += c;
+  for (const char c : ran.err)
+    if (c != '\r') result.err += c;
   return result;
 }
 
