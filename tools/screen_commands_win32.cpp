@@ -24,6 +24,7 @@
 #include "tools/screen_commands.hpp"
 #include "tools/status.hpp"
 #include "tools/whole_search_options.hpp"
+#include "tools/window_argument_win32.hpp"
 
 namespace tamblin::tool {
 
@@ -41,28 +42,6 @@ class Session {
   Session& operator=(const Session&) = delete;
   识图1类& recognition() { return *recognitionObject(); }
 };
-
-// A window named by its exact title, or by its handle in 0x-hex. A handle is taken as given, so
-// the operations answer for one that names no window; a title must name one.
-HWND parseWindow(std::string_view text) {
-  if (text.size() > 2 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    std::uint64_t value = 0;
-    bool hex = text.size() <= 18;
-    for (const char c : text.substr(2)) {
-      int digit = -1;
-      if (c >= '0' && c <= '9') digit = c - '0';
-      if (c >= 'a' && c <= 'f') digit = c - 'a' + 10;
-      if (c >= 'A' && c <= 'F') digit = c - 'A' + 10;
-      if (digit < 0) hex = false;
-      value = value * 16 + static_cast<std::uint64_t>(digit < 0 ? 0 : digit);
-    }
-    if (hex) return reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
-  }
-  const std::string title(text);
-  HWND window = FindWindowA(nullptr, title.c_str());
-  if (window == nullptr) cli::fail("no top-level window is titled '" + title + "'");
-  return window;
-}
 
 // Writes a capture unchanged and prints its length. A capture refused for a reason in the
 // arguments (a window hidden or gone, an empty rectangle) writes the class's failure value and
@@ -88,7 +67,8 @@ int screenPixel(std::span<char*> args) {
   const std::optional<std::string_view> window = arguments.value("--window");
   if (arguments.flag("--client") && !window) cli::fail("--client needs --window W");
   Session session;
-  return cli::printColour(session.recognition().getScreenPixel(x, y, window ? parseWindow(*window) : nullptr,
+  const HWND named = window ? parseWindow(*window, Handles::AsGiven) : nullptr;
+  return cli::printColour(session.recognition().getScreenPixel(x, y, named,
                                                                arguments.flag("--client") ? 1 : 0));
 }
 
@@ -97,7 +77,8 @@ int captureRegion(std::span<char*> args) {
   arguments.expectPositional(1, 1, "capture-region OUT [--x X] [--y Y] [--width N] [--height N] [--window W]");
   const std::optional<std::string_view> windowText = arguments.value("--window");
   // Only a given --window selects window mode; without one the region is in screen terms.
-  const std::optional<HWND> window = windowText ? std::optional<HWND>(parseWindow(*windowText)) : std::nullopt;
+  const std::optional<HWND> window =
+      windowText ? std::optional<HWND>(parseWindow(*windowText, Handles::AsGiven)) : std::nullopt;
   const std::int32_t x = arguments.number("--x", 0);
   const std::int32_t y = arguments.number("--y", 0);
   const std::int32_t width = arguments.number("--width", 0);
@@ -117,7 +98,7 @@ int captureWindow(std::span<char*> args) {
   arguments.expectPositional(2, 2,
                              "capture-window W OUT [--x X] [--y Y] [--width N] [--height N] "
                              "[--window-coordinates] [--prepare]");
-  const HWND window = parseWindow(arguments.at(0));
+  const HWND window = parseWindow(arguments.at(0), Handles::AsGiven);
   Session session;
   识图1类& recognition = session.recognition();
   const bool prepared = arguments.flag("--prepare") && recognition.prepareWindow(window) != 0;
@@ -140,7 +121,7 @@ int captureWindow(std::span<char*> args) {
 int windowPixel(std::span<char*> args) {
   const Arguments arguments(args, {});
   arguments.expectPositional(3, 3, "window-pixel W X Y");
-  const HWND window = parseWindow(arguments.at(0));
+  const HWND window = parseWindow(arguments.at(0), Handles::AsGiven);
   const std::int32_t x = cli::parseNumber(arguments.at(1), "X");
   const std::int32_t y = cli::parseNumber(arguments.at(2), "Y");
   Session session;
@@ -179,7 +160,7 @@ SearchOptions searchOptions(const Arguments& arguments) {
 }
 std::optional<HWND> optionalWindow(const Arguments& arguments) {
   const std::optional<std::string_view> window = arguments.value("--window");
-  return window ? std::optional<HWND>(parseWindow(*window)) : std::nullopt;
+  return window ? std::optional<HWND>(parseWindow(*window, Handles::AsGiven)) : std::nullopt;
 }
 
 // One capture, then each needle searched in it: one answer line per needle, in order. Found when
@@ -281,7 +262,7 @@ int findImageInWindow(std::span<char*> args) {
   const Arguments arguments(args, kWindowSearchOptions, {"--raw", "--whole", "--count-misses"});
   arguments.expectPositional(2, 4096, "find-image-in-window W SMALL... " + std::string(kSearchUsage) +
                                           std::string(kNearUsage) + " [--transparent COLOUR] [--raw]");
-  const HWND window = parseWindow(arguments.at(0));
+  const HWND window = parseWindow(arguments.at(0), Handles::AsGiven);
   const SearchOptions o = searchOptions(arguments);
   return findImagesIn(arguments, 1, [&](识图1类& recognition) { return windowPicture(recognition, window, o); });
 }
@@ -289,7 +270,7 @@ int findImageInWindow(std::span<char*> args) {
 int findColourInWindow(std::span<char*> args) {
   const Arguments arguments(args, kWindowSearchOptions, {"--whole"});
   arguments.expectPositional(2, 4096, "find-colour-in-window W COLOUR... " + std::string(kSearchUsage));
-  const HWND window = parseWindow(arguments.at(0));
+  const HWND window = parseWindow(arguments.at(0), Handles::AsGiven);
   const SearchOptions o = searchOptions(arguments);
   return findColoursIn(arguments, 1, [&](识图1类& recognition) { return windowPicture(recognition, window, o); });
 }

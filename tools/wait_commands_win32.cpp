@@ -19,35 +19,13 @@
 #include "tools/status.hpp"
 #include "tools/wait_commands.hpp"
 #include "tools/whole_search_options.hpp"
+#include "tools/window_argument_win32.hpp"
 
 namespace tamblin::tool {
 
 namespace {
 
 using cli::Arguments;
-
-// A window as the find-in commands take one: its exact title, or its handle in 0x-hex.
-HWND parseWindow(std::string_view text) {
-  if (text.size() > 2 && text.size() <= 18 && text[0] == '0' && (text[1] == 'x' || text[1] == 'X')) {
-    std::uint64_t value = 0;
-    bool hex = true;
-    for (const char c : text.substr(2)) {
-      const int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10
-                        : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-      if (digit < 0) hex = false;
-      value = value * 16 + static_cast<std::uint64_t>(digit < 0 ? 0 : digit);
-    }
-    if (hex) {
-      const auto window = reinterpret_cast<HWND>(static_cast<std::uintptr_t>(value));
-      if (IsWindow(window) == 0) cli::fail(std::string(text) + " is not a window");
-      return window;
-    }
-  }
-  const std::string title(text);
-  HWND window = FindWindowA(nullptr, title.c_str());
-  if (window == nullptr) cli::fail("no top-level window is titled '" + title + "'");
-  return window;
-}
 
 // A decimal number of seconds, fractions allowed ("2.5"), as milliseconds (rounded up).
 wait::Millis parseSeconds(std::string_view text, std::string_view what) {
@@ -85,7 +63,9 @@ double parseShare(std::string_view text) {
 WaitRegion regionOf(const Arguments& arguments) {
   WaitRegion region{arguments.number("--x", 0), arguments.number("--y", 0), arguments.number("--width", 0),
                     arguments.number("--height", 0), nullptr};
-  if (const std::optional<std::string_view> window = arguments.value("--window")) region.window = parseWindow(*window);
+  if (const std::optional<std::string_view> window = arguments.value("--window")) {
+    region.window = parseWindow(*window, Handles::MustBeWindow);
+  }
   return region;
 }
 
