@@ -13,8 +13,9 @@ std::uint32_t read32(const ByteArray& bytes, std::size_t at) {
   return bytes[at] | bytes[at + 1] << 8 | bytes[at + 2] << 16 | static_cast<std::uint32_t>(bytes[at + 3]) << 24;
 }
 
-// A picture whose every pixel has its own colour, so a pixel read from the wrong place shows.
-Picture distinctPicture(std::int32_t width, std::int32_t height) {
+// A picture whose every pixel has its own colour, spread over all three components, so a pixel
+// read from the wrong place, or a component from the wrong byte, shows.
+Picture spreadPicture(std::int32_t width, std::int32_t height) {
   Picture picture(width, height);
   for (std::int32_t y = 1; y <= height; ++y) {
     for (std::int32_t x = 1; x <= width; ++x) picture.at(x, y) = makeColour(10 * x, 20 * y, 0x80 + x + y);
@@ -56,7 +57,7 @@ TEST(BitmapImageBytes, FiveByTwoAtThreeBytesPerPixel) {
 }
 
 TEST(BitmapImageBytes, TwoByTwoAtFourBytesPerPixel) {
-  Picture picture = distinctPicture(2, 2);
+  Picture picture = spreadPicture(2, 2);
   const ByteArray image = test::imageOf(picture, 4, 0xAB);
   ASSERT_EQ(image.size(), 74u);
   EXPECT_EQ(getImageInfo(image), (ImageInfo{2, 2, 32, 74, 4}));
@@ -73,7 +74,7 @@ TEST(BitmapImageBytes, EveryPixelOfSmallImagesReadsBack) {
   for (std::int32_t bytesPerPixel : {3, 4}) {
     for (std::int32_t width = 1; width <= 9; ++width) {
       for (std::int32_t height = 1; height <= 3; ++height) {
-        const Picture picture = distinctPicture(width, height);
+        const Picture picture = spreadPicture(width, height);
         const ByteArray image = test::imageOf(picture, bytesPerPixel);
         SCOPED_TRACE(testing::Message() << width << 'x' << height << " at " << bytesPerPixel);
         const ImageInfo info = getImageInfo(image);
@@ -100,7 +101,7 @@ TEST(BitmapImageBytes, LengthRuleWithoutDeclaredDepth) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.width << 'x' << c.height << " at " << c.bytesPerPixel);
-    ByteArray image = test::imageOf(distinctPicture(c.width, c.height), c.bytesPerPixel);
+    ByteArray image = test::imageOf(spreadPicture(c.width, c.height), c.bytesPerPixel);
     test::setBitCount(image, 0);
     EXPECT_EQ(getImageInfo(image).bytesPerPixel, c.infoBytes);
     // A depth that does not fit the length is no declaration either.
@@ -111,11 +112,11 @@ TEST(BitmapImageBytes, LengthRuleWithoutDeclaredDepth) {
     }
   }
   // 4WH + 54 exactly: getImageInfo takes 4 bytes per pixel, getImagePixel 3 (only above it).
-  ByteArray image = test::imageOf(distinctPicture(4, 1), 3);
+  ByteArray image = test::imageOf(spreadPicture(4, 1), 3);
   test::setBitCount(image, 0);
   ASSERT_EQ(image.size(), 4u * 4 + 54);
   EXPECT_EQ(getImageInfo(image).bytesPerPixel, 4);
-  EXPECT_EQ(getImagePixel(image, 4, 1), distinctPicture(4, 1).at(4, 1));
+  EXPECT_EQ(getImagePixel(image, 4, 1), spreadPicture(4, 1).at(4, 1));
 }
 
 TEST(BitmapImageBytes, NotAnImage) {
@@ -138,20 +139,20 @@ TEST(BitmapImageBytes, NotAnImage) {
 }
 
 TEST(BitmapImageBytes, PointsOutsideThePicture) {
-  const ByteArray image = test::imageOf(distinctPicture(4, 3), 3);
+  const ByteArray image = test::imageOf(spreadPicture(4, 3), 3);
   for (auto [x, y] : {std::pair{0, 1}, {1, 0}, {5, 1}, {1, 4}, {-1, -1}, {INT32_MIN, 1}, {1, INT32_MAX}}) {
     EXPECT_EQ(getImagePixel(image, x, y), -1) << x << ',' << y;
   }
-  EXPECT_EQ(getImagePixel(image, 1, 1), distinctPicture(4, 3).at(1, 1));
-  EXPECT_EQ(getImagePixel(image, 4, 3), distinctPicture(4, 3).at(4, 3));
+  EXPECT_EQ(getImagePixel(image, 1, 1), spreadPicture(4, 3).at(1, 1));
+  EXPECT_EQ(getImagePixel(image, 4, 3), spreadPicture(4, 3).at(4, 3));
 }
 
 // Only the low 16 bits of width and height count: a top-down height reads as a huge one.
 TEST(BitmapImageBytes, SixteenBitWidthAndHeight) {
-  ByteArray image = test::imageOf(distinctPicture(3, 2), 4);
+  ByteArray image = test::imageOf(spreadPicture(3, 2), 4);
   image[20] = 1;  // width 0x10003
   EXPECT_EQ(getImageInfo(image).width, 3);
-  EXPECT_EQ(getImagePixel(image, 3, 2), distinctPicture(3, 2).at(3, 2));
+  EXPECT_EQ(getImagePixel(image, 3, 2), spreadPicture(3, 2).at(3, 2));
   image[22] = 0xFE, image[23] = 0xFF, image[24] = 0xFF, image[25] = 0xFF;  // height -2
   EXPECT_EQ(getImageInfo(image).height, 65534);
 }
@@ -159,7 +160,7 @@ TEST(BitmapImageBytes, SixteenBitWidthAndHeight) {
 // A header may claim far more than the array holds: nothing is read past the end, the offsets
 // stay exact in 64 bits, and the pixels that are there still read.
 TEST(BitmapImageBytes, HeaderClaimsMoreThanTheArrayHolds) {
-  const Picture picture = distinctPicture(4, 3);
+  const Picture picture = spreadPicture(4, 3);
   const ByteArray whole = test::imageOf(picture, 4);
 
   ByteArray truncated(whole.begin(), whole.end() - 1);  // the top row's last pixel loses its fourth byte
@@ -176,7 +177,7 @@ TEST(BitmapImageBytes, HeaderClaimsMoreThanTheArrayHolds) {
 }
 
 TEST(BitmapImageFigures, SearchGeometry) {
-  ByteArray image = test::imageOf(distinctPicture(5, 3), 3);  // stride 16, one padding byte
+  ByteArray image = test::imageOf(spreadPicture(5, 3), 3);  // stride 16, one padding byte
   const std::optional<ImageFigures> figures = imageFigures(image);
   ASSERT_TRUE(figures);
   EXPECT_EQ(figures->stride, 16);

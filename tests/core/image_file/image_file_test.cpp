@@ -11,15 +11,8 @@
 namespace tamblin {
 namespace {
 
+using test::distinctPicture;
 using test::Picture;
-
-Picture distinctPicture(std::int32_t width, std::int32_t height) {
-  Picture picture(width, height);
-  for (std::int32_t y = 1; y <= height; ++y) {
-    for (std::int32_t x = 1; x <= width; ++x) picture.at(x, y) = makeColour(16 * x, 16 * y, 0x40);
-  }
-  return picture;
-}
 
 ImagePoint find(const ByteArray& big, const ByteArray& small, std::optional<Colour> transparent) {
   const ImagePoint answer = findImageWholeReference(big, small, 0, transparent);

@@ -11,23 +11,17 @@
 namespace tamblin {
 namespace {
 
+using test::cut;
 using test::Picture;
 
-// Every pixel its own colour.
-Picture distinctPicture(std::int32_t width, std::int32_t height) {
+// Every pixel its own colour, counting up by one a column in red and a row in green (unlike
+// test::distinctPicture, whose neighbours lie 16 apart).
+Picture countingPicture(std::int32_t width, std::int32_t height) {
   Picture picture(width, height);
   for (std::int32_t y = 1; y <= height; ++y) {
     for (std::int32_t x = 1; x <= width; ++x) picture.at(x, y) = makeColour(x, y, 0x40);
   }
   return picture;
-}
-
-Picture cut(const Picture& from, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-  Picture part(width, height);
-  for (std::int32_t y = 1; y <= height; ++y) {
-    for (std::int32_t x = 1; x <= width; ++x) part.at(x, y) = from.at(left + x - 1, top + y - 1);
-  }
-  return part;
 }
 
 ImagePoint find(const ByteArray& big, const ByteArray& small, std::int32_t tolerance = 0, ImagePoint start = {}) {
@@ -40,7 +34,7 @@ class FindImageAtBothDepths : public testing::TestWithParam<std::int32_t> {};
 
 TEST_P(FindImageAtBothDepths, WhereTheSmallImageLies) {
   const std::int32_t depth = GetParam();
-  const Picture big = distinctPicture(13, 15);
+  const Picture big = countingPicture(13, 15);
   const ByteArray bigImage = test::imageOf(big, depth);
   EXPECT_EQ(find(bigImage, bigImage), (ImagePoint{1, 15}));  // itself: the bottom-left pixel
   EXPECT_EQ(find(bigImage, test::imageOf(cut(big, 5, 10, 3, 3), depth)), (ImagePoint{5, 12}));
@@ -108,7 +102,7 @@ TEST(FindImage, FourthByteTakesPart) {
 }
 
 TEST(FindImage, DifferentDepthsAreComparedByteForByte) {
-  const Picture picture = distinctPicture(8, 4);
+  const Picture picture = countingPicture(8, 4);
   EXPECT_EQ(find(test::imageOf(picture, 4), test::imageOf(cut(picture, 3, 2, 3, 2), 3)), kNotFound);
   EXPECT_EQ(find(test::imageOf(picture, 3), test::imageOf(cut(picture, 3, 2, 3, 2), 4)), kNotFound);
 }
@@ -116,7 +110,7 @@ TEST(FindImage, DifferentDepthsAreComparedByteForByte) {
 // A hit may begin inside a pixel, and may run on across stored rows.
 TEST(FindImage, HitsNeedNotKeepToPixelsOrRows) {
   // 32-bit rows have no padding, so a row wider than the picture runs into the row above.
-  const Picture picture = distinctPicture(3, 4);
+  const Picture picture = countingPicture(3, 4);
   const ByteArray big = test::imageOf(picture, 4);
   Picture wide(5, 1);
   for (std::int32_t x = 1; x <= 3; ++x) wide.at(x, 1) = picture.at(x, 3);
@@ -153,7 +147,7 @@ TEST(FindImage, HitBeginningInRowPaddingIsPassedOver) {
 // The 24-bit captures of the region capture hold needles 1 to 3 pixels wide as 24-bit images too;
 // their bit count says so although their length fits 4 bytes per pixel as well.
 TEST(FindImage, NarrowTwentyFourBitNeedles) {
-  const Picture picture = distinctPicture(11, 7);
+  const Picture picture = countingPicture(11, 7);
   const ByteArray big = test::imageOf(picture, 3);
   for (std::int32_t width = 1; width <= 7; ++width) {
     for (std::int32_t height : {1, 2}) {
@@ -164,7 +158,7 @@ TEST(FindImage, NarrowTwentyFourBitNeedles) {
 }
 
 TEST(FindImage, NotAnImage) {
-  const ByteArray big = test::imageOf(distinctPicture(4, 4), 3);
+  const ByteArray big = test::imageOf(countingPicture(4, 4), 3);
   ByteArray bare(big.begin(), big.begin() + 58);
   EXPECT_EQ(find(bare, big), kNotFound);
   EXPECT_EQ(find(big, bare), kNotFound);
@@ -178,13 +172,13 @@ TEST(FindImage, NotAnImage) {
   ByteArray cutShort(big.begin(), big.begin() + 62);
   EXPECT_EQ(find(big, cutShort), kNotFound);
   // A pattern longer than the whole search data.
-  EXPECT_EQ(find(test::imageOf(distinctPicture(2, 2), 3), test::imageOf(distinctPicture(9, 1), 3)), kNotFound);
+  EXPECT_EQ(find(test::imageOf(countingPicture(2, 2), 3), test::imageOf(countingPicture(9, 1), 3)), kNotFound);
 }
 
 // Bytes past the header's rows belong to no pixel; headers that claim more than the array holds
 // are searched only where the bytes are.
 TEST(FindImage, LyingLengths) {
-  const Picture picture = distinctPicture(4, 2);
+  const Picture picture = countingPicture(4, 2);
   ByteArray big = test::imageOf(picture, 4);
   const ByteArray small = test::imageOf(Picture(1, 1, 0x00777777), 4);
   big.insert(big.end(), {0x77, 0x77, 0x77, 0x00, 0x77, 0x77, 0x77, 0x00});

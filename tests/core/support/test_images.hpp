@@ -2,6 +2,7 @@
 // Building bitmap images for tests: from pictures of colour values, or from random bytes.
 #include <cstdint>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "recognition/core/bitmap_layout.hpp"
@@ -51,6 +52,29 @@ inline ByteArray imageOf(const Picture& picture, std::int32_t bytesPerPixel, std
 
 inline ByteView pixelBlock(const ByteArray& image) { return ByteView(image).subspan(kPrefixSize); }
 
+// The width x height part of a picture whose top-left is (left, top).
+inline Picture cut(const Picture& from, std::int32_t left, std::int32_t top, std::int32_t width,
+                   std::int32_t height) {
+  Picture part(width, height);
+  for (std::int32_t y = 1; y <= height; ++y) {
+    for (std::int32_t x = 1; x <= width; ++x) part.at(x, y) = from.at(left + x - 1, top + y - 1);
+  }
+  return part;
+}
+
+// Every pixel of its own colour, neighbours 16 apart, so that a match in the wrong place shows
+// even under a small tolerance.
+inline Picture distinctPicture(std::int32_t width, std::int32_t height) {
+  Picture picture(width, height);
+  for (std::int32_t y = 1; y <= height; ++y) {
+    for (std::int32_t x = 1; x <= width; ++x) picture.at(x, y) = makeColour(16 * x, 16 * y, 0x40);
+  }
+  return picture;
+}
+
+// A copy that is an allocation of exactly its length: a read past its end trips ASan.
+inline ByteArray exact(const ByteArray& bytes) { return ByteArray(bytes.begin(), bytes.end()); }
+
 // Overwrites biBitCount, e.g. with 0 so that readers fall back on the length rule.
 inline void setBitCount(ByteArray& image, std::uint16_t bitCount) {
   image[28] = static_cast<std::uint8_t>(bitCount);
@@ -76,5 +100,17 @@ inline ByteArray randomBlockImage(std::mt19937& rng, std::int32_t width, std::in
 }
 
 inline int randomInt(std::mt19937& rng, int low, int high) { return std::uniform_int_distribution<int>(low, high)(rng); }
+
+// An exact-length image of the picture with random bytes in the fourth bytes and the padding,
+// which must never count.
+inline ByteArray noisyImage(std::mt19937& rng, const Picture& picture, int depth) {
+  return exact(imageOf(picture, depth, static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())));
+}
+
+// "WxHxBITS in which wxhxbits": a big and a small image's sizes and depths, for failure messages.
+inline std::string imagesText(int W, int H, int B, int w, int h, int b) {
+  return std::to_string(W) + "x" + std::to_string(H) + "x" + std::to_string(B * 8) + " in which " +
+         std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(b * 8);
+}
 
 }  // namespace tamblin::test

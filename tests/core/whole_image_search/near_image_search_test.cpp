@@ -16,6 +16,8 @@
 #include "recognition/core/colour.hpp"
 #include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/whole_image_search.hpp"
+#include "tests/core/support/built_screens.hpp"
+#include "tests/core/support/each_kernel.hpp"
 #include "tests/core/support/test_images.hpp"
 
 namespace tamblin {
@@ -23,26 +25,6 @@ namespace {
 
 using kernels::Kernel;
 using test::Picture;
-
-// A copy that is an allocation of exactly its length: a read past its end trips ASan.
-ByteArray exact(const ByteArray& bytes) { return ByteArray(bytes.begin(), bytes.end()); }
-
-Picture cut(const Picture& from, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-  Picture part(width, height);
-  for (std::int32_t y = 1; y <= height; ++y) {
-    for (std::int32_t x = 1; x <= width; ++x) part.at(x, y) = from.at(left + x - 1, top + y - 1);
-  }
-  return part;
-}
-
-// Every pixel of its own colour.
-Picture distinctPicture(std::int32_t width, std::int32_t height) {
-  Picture picture(width, height);
-  for (std::int32_t y = 1; y <= height; ++y) {
-    for (std::int32_t x = 1; x <= width; ++x) picture.at(x, y) = makeColour(16 * x, 16 * y, 0x40);
-  }
-  return picture;
-}
 
 // The reference's answer, checked against the public search on the way.
 ImagePoint near(const ByteArray& big, const ByteArray& small, std::int64_t misses, std::int32_t tolerance = 0,
@@ -62,9 +44,9 @@ class NearAtDepths : public testing::TestWithParam<std::tuple<int, int>> {
 // changed: each changed pixel is one miss, and nothing else is found anywhere until every pixel may
 // miss.
 TEST_P(NearAtDepths, EachChangedPixelIsOneMiss) {
-  const Picture picture = distinctPicture(13, 15);
+  const Picture picture = test::distinctPicture(13, 15);
   const ByteArray bigImage = big(picture);
-  Picture needle = cut(picture, 5, 10, 3, 3);
+  Picture needle = test::cut(picture, 5, 10, 3, 3);
   const ImagePoint place{5, 12};
   struct Case {
     std::vector<std::pair<int, int>> changed;
@@ -142,8 +124,8 @@ TEST_P(NearAtDepths, TransparencyToleranceAndStartPoints) {
 }
 
 TEST_P(NearAtDepths, PointsThatAreNoCandidatesAndArraysThatHoldNoImage) {
-  const Picture picture = distinctPicture(6, 5);
-  const ByteArray bigImage = big(picture), smallImage = small(cut(picture, 2, 2, 3, 2));
+  const Picture picture = test::distinctPicture(6, 5);
+  const ByteArray bigImage = big(picture), smallImage = small(test::cut(picture, 2, 2, 3, 2));
   EXPECT_EQ(countMisses(bigImage, smallImage, {2, 3}), 0);
   EXPECT_EQ(countMisses(bigImage, smallImage, {4, 2}), 6);
   for (const ImagePoint at : {ImagePoint{0, 3}, ImagePoint{5, 3}, ImagePoint{2, 1}, ImagePoint{2, 6},
@@ -168,15 +150,15 @@ TEST_P(NearAtDepths, PointsThatAreNoCandidatesAndArraysThatHoldNoImage) {
 
 // A big array cut short: its missing pixels fail, and a candidate over them may still match.
 TEST_P(NearAtDepths, PixelsMissingFromTheBigArrayFail) {
-  const Picture picture = distinctPicture(6, 5);
+  const Picture picture = test::distinctPicture(6, 5);
   const ByteArray bigImage = big(picture);
-  const ByteArray top = small(cut(picture, 4, 1, 3, 2));  // the top-right corner: the last candidate
+  const ByteArray top = small(test::cut(picture, 4, 1, 3, 2));  // the top-right corner: the last candidate
   const std::int64_t B = std::get<0>(GetParam());
   const std::int64_t padding = rowStride(6, static_cast<std::int32_t>(B)) - 6 * B;
   for (const std::int64_t dropped : {1, 2, 3}) {
     ByteArray shorter(bigImage.begin(), bigImage.end() - static_cast<std::ptrdiff_t>(padding + B * (dropped - 1) + 1));
     if (getImageInfo(shorter).bytesPerPixel != B) continue;
-    const ByteArray cutShort = exact(shorter);
+    const ByteArray cutShort = test::exact(shorter);
     EXPECT_EQ(countMisses(cutShort, top, {4, 2}), dropped);
     EXPECT_EQ(near(cutShort, top, dropped - 1), kNotFound) << dropped;
     EXPECT_EQ(near(cutShort, top, dropped), (ImagePoint{4, 2})) << dropped;
@@ -245,13 +227,8 @@ TEST(NearShares, NoMissesIsTheWholeImageSearch) {
 // ---------------------------------------------------------------------------------------------
 // Every kernel against the reference.
 
-class NearKernelTest : public testing::TestWithParam<Kernel> {
+class NearKernelTest : public test::EachKernel {
  protected:
-  void SetUp() override {
-    if (!kernels::kernelAvailable(GetParam())) GTEST_SKIP() << kernels::kernelName(GetParam()) << " is not available here";
-  }
-  Kernel kernel() const { return GetParam(); }
-
   // Both screens of the near search (runs only where the search is exact).
   static constexpr NearScreen kScreens[] = {NearScreen::Groups, NearScreen::Runs};
   static const char* screenName(NearScreen screen) { return screen == NearScreen::Runs ? "runs" : "groups"; }
@@ -288,16 +265,6 @@ class NearKernelTest : public testing::TestWithParam<Kernel> {
   int checks_ = 0, found_ = 0;
 };
 
-std::string describe(int W, int H, int B, int w, int h, int b) {
-  return std::to_string(W) + "x" + std::to_string(H) + "x" + std::to_string(B * 8) + " in which " +
-         std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(b * 8);
-}
-
-// Random bytes in the fourth bytes and the padding, which must never count.
-ByteArray noisyImage(std::mt19937& rng, const Picture& picture, int depth) {
-  return exact(test::imageOf(picture, depth, static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())));
-}
-
 // Needles cut from random pictures with some of their pixels changed, searched with misses from
 // none to all of them, and shares that make them.
 TEST_P(NearKernelTest, RandomImagesWithChangedPixels) {
@@ -319,7 +286,7 @@ TEST_P(NearKernelTest, RandomImagesWithChangedPixels) {
     for (Colour& c : big.colours) c = flat ? 0x00F0F0F0 : colour();
     Picture needle(w, h);
     if (w <= W && h <= H && round % 5 != 0) {
-      needle = cut(big, test::randomInt(rng, 1, W - w + 1), test::randomInt(rng, 1, H - h + 1), w, h);
+      needle = test::cut(big, test::randomInt(rng, 1, W - w + 1), test::randomInt(rng, 1, H - h + 1), w, h);
     } else {
       for (Colour& c : needle.colours) c = colour();
     }
@@ -334,8 +301,8 @@ TEST_P(NearKernelTest, RandomImagesWithChangedPixels) {
         needle.at(test::randomInt(rng, 1, w), test::randomInt(rng, 1, h)) = *transparent;
       }
     }
-    const ByteArray bigImage = noisyImage(rng, big, B), smallImage = noisyImage(rng, needle, b);
-    const std::string what = describe(W, H, B, w, h, b) + " with " + std::to_string(changes) + " changed";
+    const ByteArray bigImage = test::noisyImage(rng, big, B), smallImage = test::noisyImage(rng, needle, b);
+    const std::string what = test::imagesText(W, H, B, w, h, b) + " with " + std::to_string(changes) + " changed";
     const std::int32_t tolerance = tolerances[static_cast<std::size_t>(round) % tolerances.size()];
     const std::int64_t compared = comparedPixels(smallImage, transparent).value_or(0);
     std::vector<std::int64_t> missesTried = {test::randomInt(rng, 0, changes + 1), 1, compared, compared - 1};
@@ -359,28 +326,22 @@ TEST_P(NearKernelTest, FlatAndCheckeredScreens) {
   for (const int B : {3, 4}) {
     for (const bool checker : {false, true}) {
       const int W = 230, H = 50;
-      Picture big(W, H);
-      for (int y = 1; y <= H; ++y) {
-        for (int x = 1; x <= W; ++x) big.at(x, y) = checker && (x + y) % 2 ? 0x001E1E1E : 0x00F0F0F0;
-      }
+      Picture big = test::flatOrChecker(W, H, checker);
       for (int y = 3; y <= 14; ++y) {
         for (int x = 180; x <= 220; ++x) big.at(x, y) = makeColour(test::randomInt(rng, 0, 2) * 100, 30, 160);
       }
-      const ByteArray bigImage = noisyImage(rng, big, B);
+      const ByteArray bigImage = test::noisyImage(rng, big, B);
       for (const auto& [w, h] : {std::pair{8, 6}, std::pair{24, 8}}) {
-        Picture needle = cut(big, 185, 4, w, h);
+        Picture needle = test::cut(big, 185, 4, w, h);
         for (int k = 0; k < 3; ++k) needle.at(test::randomInt(rng, 1, w), test::randomInt(rng, 1, h)) = 0x005AD25A;
-        Picture slipped = cut(big, 30, 30, w, h);
-        for (int y = 1; y <= h; ++y) {
-          for (int x = w / 2 + 1; x <= w; ++x) slipped.at(x, y) = big.at(x + 31, y + 29);
-        }
+        Picture slipped = test::slippedCut(big, w, h);
         for (const Picture* p : {&needle, &slipped}) {
-          const ByteArray small = noisyImage(rng, *p, test::randomInt(rng, 3, 4));
+          const ByteArray small = test::noisyImage(rng, *p, test::randomInt(rng, 3, 4));
           const std::int64_t compared = w * h;
           for (const std::int64_t misses : {std::int64_t{1}, std::int64_t{3}, *missesForShare(0.95, compared),
                                             *missesForShare(0.9, compared), *missesForShare(0.6, compared)}) {
             for (const std::int32_t tolerance : {0, 8}) {
-              const std::string what = describe(W, H, B, w, h, 0) + (checker ? " checker" : " flat");
+              const std::string what = test::imagesText(W, H, B, w, h, 0) + (checker ? " checker" : " flat");
               expectAgrees(bigImage, small, misses, tolerance, std::nullopt, {}, what);
               expectAgrees(bigImage, small, misses, tolerance, 0x00F0F0F0, {100, 40}, what);
               if (HasFatalFailure()) return;
@@ -397,20 +358,21 @@ TEST_P(NearKernelTest, FlatAndCheckeredScreens) {
 // pixels past the array failing.
 TEST_P(NearKernelTest, ArraysCutAtEveryByteNearTheEnd) {
   constexpr std::int32_t W = 60, H = 12;
-  const Picture big = distinctPicture(W, H);
+  const Picture big = test::distinctPicture(W, H);
   constexpr Colour kClear = 0x00FF00FF;
   for (const int B : {3, 4}) {
     const ByteArray whole = test::imageOf(big, B);
     for (const int b : {3, 4}) {
       for (const auto& [w, h] : {std::pair{3, 2}, std::pair{5, 3}}) {
-        Picture corner = cut(big, W - w + 1, 1, w, h);
+        Picture corner = test::cut(big, W - w + 1, 1, w, h);
         Picture ragged = corner;
         for (std::int32_t x = w / 2 + 1; x <= w; ++x) ragged.at(x, 1) = kClear;
         for (const Picture* needle : {&corner, &ragged}) {
           const ByteArray small = test::imageOf(*needle, b);
           for (std::size_t cut = 0; cut <= 2 * static_cast<std::size_t>(rowStride(W, B)) + 8; ++cut) {
-            const ByteArray shorter = exact(ByteArray(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut)));
-            const std::string what = describe(W, H, B, w, h, b) + " cut " + std::to_string(cut);
+            const ByteArray shorter =
+                test::exact(ByteArray(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut)));
+            const std::string what = test::imagesText(W, H, B, w, h, b) + " cut " + std::to_string(cut);
             for (const std::int64_t misses : {1, 3}) {
               expectAgrees(shorter, small, misses, cut % 2 ? 0 : 5, kClear, {}, what);
               expectAgrees(shorter, small, misses, 0, std::nullopt, {W - w - 9, h}, what);
@@ -432,11 +394,11 @@ TEST_P(NearKernelTest, HeadersClaimingFarMoreThanTheArrayHolds) {
   for (std::int32_t x = 1; x <= 333; ++x) row.at(x, 1) = makeColour(x % 16 * 16, x / 16 % 16 * 16, 0x40 + x / 256 * 32);
   ByteArray bigImage = test::imageOf(row, 3);
   test::setWidthHeight(bigImage, 65535, 65535);
-  const ByteArray big = exact(bigImage);
+  const ByteArray big = test::exact(bigImage);
   constexpr std::int32_t kBottom = 65535;
   std::deque<ByteArray> needles;  // a prepared search keeps views of its images
   const auto search = [&](const Picture& needle, int b, std::int64_t misses) {
-    needles.push_back(exact(test::imageOf(needle, b)));
+    needles.push_back(test::exact(test::imageOf(needle, b)));
     WholeImageSearch prepared(big, needles.back(), 0, std::nullopt, misses);
     prepared.useKernel(kernel());
     return prepared;
@@ -468,8 +430,7 @@ TEST_P(NearKernelTest, HeadersClaimingFarMoreThanTheArrayHolds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, NearKernelTest, testing::ValuesIn(kernels::kAllKernels),
-                         [](const auto& info) { return std::string(kernels::kernelName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Kernels, NearKernelTest, testing::ValuesIn(kernels::kAllKernels), test::kernelParamName);
 
 }  // namespace
 }  // namespace tamblin

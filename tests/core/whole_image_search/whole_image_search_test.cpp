@@ -17,6 +17,8 @@
 #include "recognition/core/image_search.hpp"
 #include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/whole_image_rules.hpp"
+#include "tests/core/support/built_screens.hpp"
+#include "tests/core/support/each_kernel.hpp"
 #include "tests/core/support/test_images.hpp"
 
 namespace tamblin {
@@ -24,25 +26,6 @@ namespace {
 
 using test::Picture;
 using kernels::Kernel;
-
-// A copy that is an allocation of exactly its length: a read past its end trips ASan.
-ByteArray exact(const ByteArray& bytes) { return ByteArray(bytes.begin(), bytes.end()); }
-
-Picture cut(const Picture& from, std::int32_t left, std::int32_t top, std::int32_t width, std::int32_t height) {
-  Picture part(width, height);
-  for (std::int32_t y = 1; y <= height; ++y) {
-    for (std::int32_t x = 1; x <= width; ++x) part.at(x, y) = from.at(left + x - 1, top + y - 1);
-  }
-  return part;
-}
-
-Picture distinctPicture(std::int32_t width, std::int32_t height) {
-  Picture picture(width, height);
-  for (std::int32_t y = 1; y <= height; ++y) {
-    for (std::int32_t x = 1; x <= width; ++x) picture.at(x, y) = makeColour(16 * x, 16 * y, 0x40);
-  }
-  return picture;
-}
 
 ImagePoint reference(const ByteArray& big, const ByteArray& small, std::int32_t tolerance = 0,
                      std::optional<Colour> transparent = std::nullopt, ImagePoint start = {}) {
@@ -64,17 +47,17 @@ class ReferenceAtDepths : public testing::TestWithParam<std::tuple<int, int>> {
 };
 
 TEST_P(ReferenceAtDepths, WhereTheWholeSmallImageLies) {
-  const Picture big = distinctPicture(13, 15);
+  const Picture big = test::distinctPicture(13, 15);
   const ByteArray bigImage = test::imageOf(big, bigDepth(), 0x11, 0x22);
   const auto of = [&](const Picture& p) { return test::imageOf(p, smallDepth(), 0x99, 0x77); };
   EXPECT_EQ(find(bigImage, of(big)), (ImagePoint{1, 15}));
-  EXPECT_EQ(find(bigImage, of(cut(big, 5, 10, 3, 3))), (ImagePoint{5, 12}));
-  EXPECT_EQ(find(bigImage, of(cut(big, 13, 1, 1, 1))), (ImagePoint{13, 1}));
-  EXPECT_EQ(find(bigImage, of(cut(big, 1, 1, 13, 1))), (ImagePoint{1, 1}));
+  EXPECT_EQ(find(bigImage, of(test::cut(big, 5, 10, 3, 3))), (ImagePoint{5, 12}));
+  EXPECT_EQ(find(bigImage, of(test::cut(big, 13, 1, 1, 1))), (ImagePoint{13, 1}));
+  EXPECT_EQ(find(bigImage, of(test::cut(big, 1, 1, 13, 1))), (ImagePoint{1, 1}));
   EXPECT_EQ(find(bigImage, of(Picture(2, 1, 0x00FFFFFF))), kNotFound);
 
   // Unlike findImage, every row counts: a changed pixel above the bottom row is not found.
-  Picture other = cut(big, 5, 10, 3, 3);
+  Picture other = test::cut(big, 5, 10, 3, 3);
   other.at(3, 1) = 0x00ABCDEF;
   EXPECT_EQ(find(bigImage, of(other)), kNotFound);
   // ... unless it is of the transparent colour, or within the tolerance.
@@ -128,9 +111,9 @@ TEST_P(ReferenceAtDepths, OrderStartPointsAndTolerance) {
 }
 
 TEST_P(ReferenceAtDepths, ShortArrays) {
-  const Picture big = distinctPicture(6, 5);
+  const Picture big = test::distinctPicture(6, 5);
   ByteArray bigImage = test::imageOf(big, bigDepth());
-  const ByteArray top = test::imageOf(cut(big, 2, 1, 3, 2), smallDepth());
+  const ByteArray top = test::imageOf(test::cut(big, 2, 1, 3, 2), smallDepth());
   EXPECT_EQ(find(bigImage, top), (ImagePoint{2, 2}));
   // Without the last pixel of the top row no compared pixel lies on it; a transparent one may.
   const std::int64_t stride = rowStride(6, bigDepth());
@@ -138,13 +121,13 @@ TEST_P(ReferenceAtDepths, ShortArrays) {
   if (!declaredBytesPerPixel(cutShort)) test::setBitCount(cutShort, 0);
   if (getImageInfo(cutShort).bytesPerPixel == bigDepth()) {
     EXPECT_EQ(find(cutShort, top), kNotFound);
-    Picture holey = cut(big, 2, 1, 3, 2);
+    Picture holey = test::cut(big, 2, 1, 3, 2);
     holey.at(3, 1) = 0x00ABCDEF;
     EXPECT_EQ(find(cutShort, test::imageOf(holey, smallDepth()), 0, 0x00ABCDEF), (ImagePoint{2, 2}));
     EXPECT_EQ(find(cutShort, test::imageOf(holey, smallDepth()), 0, 0x00ABCDEE), kNotFound);
   }
   // A small image without all its bytes is found nowhere.
-  ByteArray smallShort = test::imageOf(cut(big, 2, 4, 2, 2), smallDepth());
+  ByteArray smallShort = test::imageOf(test::cut(big, 2, 4, 2, 2), smallDepth());
   smallShort.pop_back();
   if (getImageInfo(smallShort).bytesPerPixel == smallDepth()) {
     EXPECT_EQ(find(bigImage, smallShort), kNotFound);
@@ -210,7 +193,7 @@ TEST(WholeImageRules, CellsComeInTheDefinitionsOrder) {
 
 // The search's pixel addressing against the readers' own, in either depth, on arrays cut short.
 TEST(WholeImageRules, PixelsLieWhereTheReadersFindThem) {
-  const Picture picture = distinctPicture(5, 4);
+  const Picture picture = test::distinctPicture(5, 4);
   for (const int depth : {3, 4}) {
     const ByteArray image = test::imageOf(picture, depth);
     for (std::size_t cut = 0; cut <= 2 * static_cast<std::size_t>(rowStride(5, depth)); ++cut) {
@@ -231,13 +214,8 @@ TEST(WholeImageRules, PixelsLieWhereTheReadersFindThem) {
 // ---------------------------------------------------------------------------------------------
 // Every kernel against the reference.
 
-class KernelTest : public testing::TestWithParam<Kernel> {
+class KernelTest : public test::EachKernel {
  protected:
-  void SetUp() override {
-    if (!kernels::kernelAvailable(GetParam())) GTEST_SKIP() << kernels::kernelName(GetParam()) << " is not available here";
-  }
-  Kernel kernel() const { return GetParam(); }
-
   void expectAgrees(const ByteArray& big, const ByteArray& small, std::int32_t tolerance,
                     std::optional<Colour> transparent, ImagePoint start, const std::string& what) {
     const ImagePoint expected = reference(big, small, tolerance, transparent, start);
@@ -263,16 +241,6 @@ class KernelTest : public testing::TestWithParam<Kernel> {
   int checks_ = 0, found_ = 0;
 };
 
-std::string describe(int W, int H, int B, int w, int h, int b) {
-  return std::to_string(W) + "x" + std::to_string(H) + "x" + std::to_string(B * 8) + " in which " +
-         std::to_string(w) + "x" + std::to_string(h) + "x" + std::to_string(b * 8);
-}
-
-// Random bytes in the fourth bytes and the padding, which must never count.
-ByteArray noisyImage(std::mt19937& rng, const Picture& picture, int depth) {
-  return exact(test::imageOf(picture, depth, static_cast<std::uint8_t>(rng()), static_cast<std::uint8_t>(rng())));
-}
-
 TEST_P(KernelTest, RandomImagesAgainstTheReference) {
   std::mt19937 rng(20261212u);
   const std::vector<std::int32_t> tolerances = {INT32_MIN, -3, 0, 0, 0, 1, 2, 6, 40, 254, 255, INT32_MAX};
@@ -292,7 +260,7 @@ TEST_P(KernelTest, RandomImagesAgainstTheReference) {
     Picture needle(w, h);
     const bool fits = w <= W && h <= H;
     if (fits && round % 4 != 0) {
-      needle = cut(big, test::randomInt(rng, 1, W - w + 1), test::randomInt(rng, 1, H - h + 1), w, h);
+      needle = test::cut(big, test::randomInt(rng, 1, W - w + 1), test::randomInt(rng, 1, H - h + 1), w, h);
       if (round % 3 == 0) needle.at(test::randomInt(rng, 1, w), test::randomInt(rng, 1, h)) += 2;  // within 2
       if (round % 11 == 0) needle.at(test::randomInt(rng, 1, w), test::randomInt(rng, 1, h)) = 0x00ABCDEF;
     } else {
@@ -308,8 +276,8 @@ TEST_P(KernelTest, RandomImagesAgainstTheReference) {
     } else if (round % 3 == 2) {
       transparent = colour();  // a colour of the needle, or not
     }
-    const ByteArray bigImage = noisyImage(rng, big, B), smallImage = noisyImage(rng, needle, b);
-    const std::string what = describe(W, H, B, w, h, b);
+    const ByteArray bigImage = test::noisyImage(rng, big, B), smallImage = test::noisyImage(rng, needle, b);
+    const std::string what = test::imagesText(W, H, B, w, h, b);
     const std::int32_t tolerance = tolerances[static_cast<std::size_t>(round) % tolerances.size()];
     expectAgrees(bigImage, smallImage, tolerance, transparent, {}, what);
     for (int k = 0; k < 3; ++k) {
@@ -336,7 +304,7 @@ TEST_P(KernelTest, ArraysOfOtherLengths) {
     const int w = test::randomInt(rng, 1, 6), h = test::randomInt(rng, 1, 4);
     Picture big(W, H);
     for (auto& c : big.colours) c = test::randomInt(rng, 0, 1) ? 0x00102030 : 0x00405060;
-    const Picture needle = cut(big, test::randomInt(rng, 1, W - w + 1), test::randomInt(rng, 1, 3), w, h);
+    const Picture needle = test::cut(big, test::randomInt(rng, 1, W - w + 1), test::randomInt(rng, 1, 3), w, h);
     ByteArray bigImage = test::imageOf(big, B);
     const int drop = test::randomInt(rng, -40, static_cast<int>(rowStride(W, B)) * 2);
     if (drop > 0) {
@@ -346,8 +314,8 @@ TEST_P(KernelTest, ArraysOfOtherLengths) {
     }
     if (round % 2) test::setBitCount(bigImage, 0);
     const std::optional<Colour> transparent = round % 3 ? std::optional<Colour>(0x00102030) : std::nullopt;
-    expectAgrees(exact(bigImage), exact(test::imageOf(needle, b)), round % 4 ? 0 : 16, transparent, {},
-                 describe(W, H, B, w, h, b) + " drop " + std::to_string(drop));
+    expectAgrees(test::exact(bigImage), test::exact(test::imageOf(needle, b)), round % 4 ? 0 : 16, transparent, {},
+                 test::imagesText(W, H, B, w, h, b) + " drop " + std::to_string(drop));
     if (HasFatalFailure()) return;
   }
 }
@@ -360,35 +328,29 @@ TEST_P(KernelTest, AdversarialScreens) {
     for (const int b : {3, 4}) {
       for (const bool checker : {false, true}) {
         const int W = 260, H = 60;
-        Picture big(W, H);
-        for (int y = 1; y <= H; ++y) {
-          for (int x = 1; x <= W; ++x) big.at(x, y) = checker && (x + y) % 2 ? 0x001E1E1E : 0x00F0F0F0;
-        }
+        Picture big = test::flatOrChecker(W, H, checker);
         // A patch of strong colours near the top-right.
         for (int y = 3; y <= 12; ++y) {
           for (int x = 200; x <= 240; ++x) big.at(x, y) = makeColour(test::randomInt(rng, 0, 1) * 200, 30, 160);
         }
-        const ByteArray bigImage = noisyImage(rng, big, B);
+        const ByteArray bigImage = test::noisyImage(rng, big, B);
         for (const auto& [w, h] : {std::pair{1, 1}, std::pair{8, 6}, std::pair{24, 8}}) {
           // Its bottom row is the screen's own pattern, everything above it from the patch.
-          Picture needle = cut(big, 205, 4, w, h);
+          Picture needle = test::cut(big, 205, 4, w, h);
           for (int x = 1; x <= w; ++x) needle.at(x, h) = big.at(10 + x, 40);
           Picture absent = needle;
           absent.at((w + 1) / 2, (h + 1) / 2) = 0x005AD25A;
-          Picture slipped = cut(big, 30, 30, w, h);
-          for (int y = 1; y <= h; ++y) {
-            for (int x = w / 2 + 1; x <= w; ++x) slipped.at(x, y) = big.at(x + 31, y + 29);
-          }
+          Picture slipped = test::slippedCut(big, w, h);
           for (const std::int32_t tolerance : {0, 8, 40}) {
             for (const Picture* p : {&needle, &absent, &slipped}) {
-              const std::string what = describe(W, H, B, w, h, b) + (checker ? " checker" : " flat");
-              expectAgrees(bigImage, noisyImage(rng, *p, b), tolerance, std::nullopt, {}, what);
-              expectAgrees(bigImage, noisyImage(rng, *p, b), tolerance, 0x00F0F0F0, {}, what);
-              expectAgrees(bigImage, noisyImage(rng, *p, b), tolerance, std::nullopt, {100, 40}, what);
+              const std::string what = test::imagesText(W, H, B, w, h, b) + (checker ? " checker" : " flat");
+              expectAgrees(bigImage, test::noisyImage(rng, *p, b), tolerance, std::nullopt, {}, what);
+              expectAgrees(bigImage, test::noisyImage(rng, *p, b), tolerance, 0x00F0F0F0, {}, what);
+              expectAgrees(bigImage, test::noisyImage(rng, *p, b), tolerance, std::nullopt, {100, 40}, what);
               if (HasFatalFailure()) return;
             }
           }
-          expectWalkAgrees(bigImage, noisyImage(rng, Picture(w, 1, 0x00F0F0F0), b), 0, std::nullopt, "flat walk");
+          expectWalkAgrees(bigImage, test::noisyImage(rng, Picture(w, 1, 0x00F0F0F0), b), 0, std::nullopt, "flat walk");
         }
       }
     }
@@ -410,21 +372,22 @@ TEST_P(KernelTest, ArraysCutAtEveryByteNearTheEnd) {
     const ByteArray whole = test::imageOf(big, B);
     for (const int b : {3, 4}) {
       for (const auto& [w, h] : {std::pair{3, 2}, std::pair{1, 1}, std::pair{5, 3}}) {
-        Picture corner = cut(big, W - w + 1, 1, w, h);
+        Picture corner = test::cut(big, W - w + 1, 1, w, h);
         Picture ragged = corner, hollow = corner;
         for (std::int32_t x = w / 2 + 1; x <= w; ++x) ragged.at(x, 1) = kClear;
         for (std::int32_t x = 1; x <= w; ++x) hollow.at(x, 1) = kClear;
         for (const Picture* needle : {&corner, &ragged, &hollow}) {
           const ByteArray small = test::imageOf(*needle, b);
           for (std::size_t cut = 0; cut <= 2 * static_cast<std::size_t>(rowStride(W, B)) + 8; ++cut) {
-            const ByteArray shorter = exact(ByteArray(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut)));
-            const std::string what = describe(W, H, B, w, h, b) + " cut " + std::to_string(cut);
+            const ByteArray shorter =
+                test::exact(ByteArray(whole.begin(), whole.end() - static_cast<std::ptrdiff_t>(cut)));
+            const std::string what = test::imagesText(W, H, B, w, h, b) + " cut " + std::to_string(cut);
             for (const ImagePoint start : {ImagePoint{}, ImagePoint{W - w - 9, h}, ImagePoint{W, h + 1}}) {
               expectAgrees(shorter, small, cut % 2 ? 0 : 5, kClear, start, what);
             }
             if (HasFatalFailure()) return;
           }
-          expectWalkAgrees(exact(whole), small, 0, kClear, "uncut");
+          expectWalkAgrees(test::exact(whole), small, 0, kClear, "uncut");
         }
       }
     }
@@ -442,12 +405,12 @@ TEST_P(KernelTest, HeadersClaimingFarMoreThanTheArrayHolds) {
   ByteArray bigImage = test::imageOf(row, 3);
   ASSERT_EQ(bigImage.size(), 1058u);
   test::setWidthHeight(bigImage, 65535, 65535);
-  const ByteArray big = exact(bigImage);
+  const ByteArray big = test::exact(bigImage);
   constexpr std::int32_t kBottom = 65535;
   constexpr Colour kClear = 0x00FF00FF;
   std::deque<ByteArray> needles;  // a prepared search keeps views of its images
   const auto search = [&](const Picture& needle, int b, std::int32_t tolerance, std::optional<Colour> transparent) {
-    needles.push_back(exact(test::imageOf(needle, b)));
+    needles.push_back(test::exact(test::imageOf(needle, b)));
     WholeImageSearch prepared(big, needles.back(), tolerance, transparent);
     prepared.useKernel(kernel());
     return prepared;
@@ -456,7 +419,7 @@ TEST_P(KernelTest, HeadersClaimingFarMoreThanTheArrayHolds) {
     for (const std::int32_t tolerance : {0, 8}) {
       SCOPED_TRACE("small " + std::to_string(8 * b) + " tolerance " + std::to_string(tolerance));
       // Two rows: the second would lie past the array everywhere.
-      EXPECT_EQ(search(cut(row, 5, 1, 2, 1), b, tolerance, std::nullopt).find(), (ImagePoint{5, kBottom}));
+      EXPECT_EQ(search(test::cut(row, 5, 1, 2, 1), b, tolerance, std::nullopt).find(), (ImagePoint{5, kBottom}));
       Picture twoRows(2, 2);
       twoRows.at(1, 2) = row.at(5, 1);
       twoRows.at(2, 2) = row.at(6, 1);
@@ -467,7 +430,7 @@ TEST_P(KernelTest, HeadersClaimingFarMoreThanTheArrayHolds) {
       EXPECT_EQ(clearTop.find(), (ImagePoint{5, kBottom}));
       EXPECT_EQ(clearTop.find({5, kBottom}), kNotFound);
       // The last pixels wholly in the array, and a walk on from them.
-      WholeImageSearch last = search(cut(row, 331, 1, 3, 1), b, tolerance, std::nullopt);
+      WholeImageSearch last = search(test::cut(row, 331, 1, 3, 1), b, tolerance, std::nullopt);
       EXPECT_EQ(last.find(), (ImagePoint{331, kBottom}));
       EXPECT_EQ(last.find({331, kBottom}), kNotFound);
       EXPECT_EQ(search(Picture(1, 1, 0x00ABCDEF), b, tolerance, std::nullopt).find(), kNotFound);
@@ -483,8 +446,7 @@ TEST_P(KernelTest, HeadersClaimingFarMoreThanTheArrayHolds) {
   }
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(kernels::kAllKernels),
-                         [](const auto& info) { return std::string(kernels::kernelName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, testing::ValuesIn(kernels::kAllKernels), test::kernelParamName);
 
 }  // namespace
 }  // namespace tamblin
