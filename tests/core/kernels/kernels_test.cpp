@@ -22,6 +22,7 @@
 #include "recognition/core/kernels/kernel_table.hpp"
 #include "recognition/core/kernels/probe_plan.hpp"
 #include "recognition/core/whole_image_search.hpp"
+#include "tests/core/support/each_kernel.hpp"
 
 namespace tamblin::kernels {
 namespace {
@@ -50,12 +51,28 @@ const std::vector<std::int32_t> kTolerances = {-7, -1, 0, 0, 0, 1, 2, 7, 40, 128
 const std::vector<int> kAwkwardLengths = {0,  1,  2,  3,  4,  5,  14, 15, 16, 17, 29, 30, 31, 32,
                                           33, 47, 48, 49, 63, 64, 65, 66, 95, 96, 97, 127, 128, 129, 200};
 
-class KernelTest : public ::testing::TestWithParam<Kernel> {
- protected:
-  void SetUp() override {
-    if (!kernelAvailable(GetParam())) GTEST_SKIP() << kernelName(GetParam()) << " is not available on this CPU";
+class KernelTest : public test::EachKernel {};
+
+// A byte search's job over hay for a needle, with the needle's ranges at this tolerance; the job
+// points into the hay and into these ranges, so both must outlive it.
+struct RangedJob {
+  Bytes low, span;
+  ByteSearchJob job;
+  RangedJob(const Bytes& hay, const Bytes& needle, int tolerance) : low(needle.size()), span(needle.size()) {
+    for (std::size_t k = 0; k < needle.size(); ++k) {
+      const ByteRange range = toleranceRange(needle[k], static_cast<std::uint8_t>(tolerance));
+      low[k] = range.low;
+      span[k] = range.span;
+    }
+    job.hay = hay.data();
+    job.hayLength = hay.size();
+    job.low = low.data();
+    job.span = span.data();
+    job.needleLength = needle.size();
+    job.exact = tolerance == 0;
   }
-  Kernel kernel() const { return GetParam(); }
+  RangedJob(const RangedJob&) = delete;
+  RangedJob& operator=(const RangedJob&) = delete;
 };
 
 std::string describe(const Bytes& bytes) {
@@ -335,19 +352,8 @@ TEST_P(KernelTest, ByteKernelsWithAnyProbes) {
       std::copy(hay.begin() + static_cast<std::ptrdiff_t>(at), hay.begin() + static_cast<std::ptrdiff_t>(at + needle.size()), needle.begin());
     }
     const int tolerance = pickFrom(rng, std::vector<int>{0, 0, 1, 7, 8, 100, 254});
-    Bytes low(needle.size()), span(needle.size());
-    for (std::size_t k = 0; k < needle.size(); ++k) {
-      const ByteRange range = toleranceRange(needle[k], static_cast<std::uint8_t>(tolerance));
-      low[k] = range.low;
-      span[k] = range.span;
-    }
-    ByteSearchJob job;
-    job.hay = hay.data();
-    job.hayLength = hay.size();
-    job.low = low.data();
-    job.span = span.data();
-    job.needleLength = needle.size();
-    job.exact = tolerance == 0;
+    RangedJob ranged(hay, needle, tolerance);
+    ByteSearchJob& job = ranged.job;
     job.from = static_cast<std::size_t>(pickInt(rng, 0, static_cast<int>(hay.size() - needle.size())));
     job.probes = planProbes(job, table->passMask);
     if (pickInt(rng, 0, 1)) {
@@ -444,8 +450,7 @@ TEST_P(KernelTest, FuzzSeedsAgainstReference) {
   if (inputs == 0) GTEST_SKIP() << "no fuzz seeds under " << TAMBLIN_SOURCE_DIR << "/fuzz/corpus";
 }
 
-INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::ValuesIn(kAllKernels),
-                         [](const ::testing::TestParamInfo<Kernel>& info) { return std::string(kernelName(info.param)); });
+INSTANTIATE_TEST_SUITE_P(Kernels, KernelTest, ::testing::ValuesIn(kAllKernels), test::kernelParamName);
 
 // ---------------------------------------------------------------------------------------------
 
@@ -499,20 +504,8 @@ TEST(KernelProbes, RareBytesAreProbedNotTheEnds) {
   Bytes needle(48, 0xFF);
   needle[29] = 0x20;
   for (const int tolerance : {0, 8}) {
-    Bytes low(needle.size()), span(needle.size());
-    for (std::size_t k = 0; k < needle.size(); ++k) {
-      const ByteRange range = toleranceRange(needle[k], static_cast<std::uint8_t>(tolerance));
-      low[k] = range.low;
-      span[k] = range.span;
-    }
-    ByteSearchJob job;
-    job.hay = hay.data();
-    job.hayLength = hay.size();
-    job.low = low.data();
-    job.span = span.data();
-    job.needleLength = needle.size();
-    job.exact = tolerance == 0;
-    const ProbePlan plan = planProbes(job, kPortableKernels.passMask);
+    const RangedJob ranged(hay, needle, tolerance);
+    const ProbePlan plan = planProbes(ranged.job, kPortableKernels.passMask);
     ASSERT_GE(plan.count, 1);
     EXPECT_EQ(plan.offset[0], 29u) << "tolerance " << tolerance;
   }
