@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "fuzz/fuzz_input.hpp"
-#include "recognition/core/bitmap_image.hpp"
+#include "fuzz/whole_image_input.hpp"
 #include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/whole_image_search.hpp"
 
@@ -22,11 +22,7 @@ bool notLater(tamblin::ImagePoint a, tamblin::ImagePoint b) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamblin;
   fuzz::Input input(data, size);
-  const auto tolerance = static_cast<std::int32_t>(input.take<std::int16_t>());
-  const ImagePoint start{input.take<std::int16_t>(), input.take<std::int16_t>()};
-  const bool clear = (input.take<std::uint8_t>() & 1) != 0;
-  const auto colour = input.take<std::int32_t>();
-  const std::optional<Colour> transparent = clear ? std::optional<Colour>(colour) : std::nullopt;
+  const auto [tolerance, start, transparent] = fuzz::takeWholeImageQuery(input);
   const auto misses = static_cast<std::int64_t>(input.take<std::int16_t>());
   const ByteView small = input.takeBytes(input.take<std::uint16_t>());
   const ByteView big = input.rest();
@@ -38,9 +34,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       FUZZ_CHECK(findImageNearWith(kernel, big, small, misses, tolerance, transparent, start, screen) == answer);
     }
   }
-  const ImageInfo b = getImageInfo(big), s = getImageInfo(small);
-  const std::int64_t columns = std::int64_t{b.width} - s.width + 1, rows = std::int64_t{b.height} - s.height + 1;
-  if (columns > 0 && rows > 0 && columns * rows * s.width * s.height <= (std::int64_t{1} << 22)) {
+  const fuzz::Candidates candidates(big, small);
+  if (candidates.referenceCanVisitAll(std::int64_t{1} << 22)) {
     FUZZ_CHECK(answer == findImageNearReference(big, small, misses, tolerance, transparent, start));
   }
   if (misses <= 0) {
@@ -49,11 +44,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(notLater(answer, findImageNear(big, small, misses - 1, tolerance, transparent, start)));
   }
   if (answer != kNotFound) {
-    FUZZ_CHECK(answer.x >= 1 && answer.x <= columns && answer.y >= s.height && answer.y <= b.height);
+    FUZZ_CHECK(candidates.holds(answer));
     const std::optional<std::int64_t> failing = countMisses(big, small, answer, tolerance, transparent);
     FUZZ_CHECK(failing && *failing <= (misses > 0 ? misses : 0));
-    const ImagePoint next = findImageNear(big, small, misses, tolerance, transparent, answer);
-    FUZZ_CHECK(next == kNotFound || next.y < answer.y || (next.y == answer.y && next.x > answer.x));
+    FUZZ_CHECK(fuzz::movesOn(answer, findImageNear(big, small, misses, tolerance, transparent, answer)));
   }
   return 0;
 }

@@ -3,21 +3,16 @@
 // inside the picture, and walking on from it moves forward; nothing reads outside either array.
 // Headers may claim 65535 x 65535 pixels over a few bytes: the search still ends with the array.
 #include <cstdint>
-#include <optional>
 
 #include "fuzz/fuzz_input.hpp"
-#include "recognition/core/bitmap_image.hpp"
+#include "fuzz/whole_image_input.hpp"
 #include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/whole_image_search.hpp"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace tamblin;
   fuzz::Input input(data, size);
-  const auto tolerance = static_cast<std::int32_t>(input.take<std::int16_t>());
-  const ImagePoint start{input.take<std::int16_t>(), input.take<std::int16_t>()};
-  const bool clear = (input.take<std::uint8_t>() & 1) != 0;
-  const auto colour = input.take<std::int32_t>();
-  const std::optional<Colour> transparent = clear ? std::optional<Colour>(colour) : std::nullopt;
+  const auto [tolerance, start, transparent] = fuzz::takeWholeImageQuery(input);
   const ByteView small = input.takeBytes(input.take<std::uint16_t>());
   const ByteView big = input.rest();
 
@@ -26,15 +21,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (kernel == kernels::Kernel::Scalar || !kernels::kernelAvailable(kernel)) continue;
     FUZZ_CHECK(findImageWholeWith(kernel, big, small, tolerance, transparent, start) == answer);
   }
-  const ImageInfo b = getImageInfo(big), s = getImageInfo(small);
-  const std::int64_t columns = std::int64_t{b.width} - s.width + 1, rows = std::int64_t{b.height} - s.height + 1;
-  if (columns > 0 && rows > 0 && columns * rows * s.width * s.height <= (std::int64_t{1} << 18)) {
+  const fuzz::Candidates candidates(big, small);
+  if (candidates.referenceCanVisitAll(std::int64_t{1} << 18)) {
     FUZZ_CHECK(answer == findImageWholeReference(big, small, tolerance, transparent, start));
   }
   if (answer != kNotFound) {
-    FUZZ_CHECK(answer.x >= 1 && answer.x <= columns && answer.y >= s.height && answer.y <= b.height);
-    const ImagePoint next = findImageWhole(big, small, tolerance, transparent, answer);
-    FUZZ_CHECK(next == kNotFound || next.y < answer.y || (next.y == answer.y && next.x > answer.x));
+    FUZZ_CHECK(candidates.holds(answer));
+    FUZZ_CHECK(fuzz::movesOn(answer, findImageWhole(big, small, tolerance, transparent, answer)));
   }
   return 0;
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_input.hpp"
+#include "fuzz/whole_image_input.hpp"
 #include "recognition/core/bitmap_image.hpp"
 #include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/byte_range.hpp"
@@ -419,11 +420,7 @@ TEST_P(KernelTest, FuzzSeedsAgainstReference) {
   }
   for (const Bytes& seed : seeds("whole_image_search")) {
     fuzz::Input input(seed.data(), seed.size());
-    const auto tolerance = static_cast<std::int32_t>(input.take<std::int16_t>());
-    const ImagePoint start{input.take<std::int16_t>(), input.take<std::int16_t>()};
-    const bool clear = (input.take<std::uint8_t>() & 1) != 0;
-    const auto colour = input.take<std::int32_t>();
-    const std::optional<Colour> transparent = clear ? std::optional<Colour>(colour) : std::nullopt;
+    const auto [tolerance, start, transparent] = fuzz::takeWholeImageQuery(input);
     const ByteView smallView = input.takeBytes(input.take<std::uint16_t>());
     const Bytes small(smallView.begin(), smallView.end());
     const Bytes big(input.rest().begin(), input.rest().end());
