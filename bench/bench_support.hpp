@@ -1,5 +1,5 @@
-// What the search benchmarks share: reading files and options, the memchr scan they are measured
-// against, and the reporter that keeps each case's fastest CPU time for the tables.
+// What the search benchmarks share: reading files and options, the built screens, the memchr scan
+// they are measured against, and the reporter that keeps each case's fastest CPU time for the tables.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -10,17 +10,29 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <initializer_list>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "recognition/core/bitmap_layout.hpp"
 #include "recognition/core/colour.hpp"
+#include "recognition/core/kernels/cpu_features.hpp"
+#include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/types.hpp"
 
 namespace tamblin::bench {
+
+// Declared here so that `using namespace tamblin::bench` brings them along.
+using ::tamblin::ByteArray;
+using ::tamblin::ByteView;
+using ::tamblin::Colour;
+using ::tamblin::ImagePoint;
+using ::tamblin::kNotFound;
+using ::tamblin::kernels::Kernel;
 
 // The benchmarks' 1920 x 1080 screens as colours, (1, 1) at the top-left.
 constexpr int kWidth = 1920, kHeight = 1080;
@@ -49,6 +61,38 @@ inline ByteArray imageOf(const Picture& picture, int bytesPerPixel, std::uint8_t
     }
   }
   return makeBitmapImage(kWidth, kHeight, static_cast<std::uint16_t>(8 * bytesPerPixel), block);
+}
+
+// The built screens, where the searches meet their worst cases: one light colour, or a
+// checkerboard of a dark and a light one, with a patch of a few strong colours near the top right
+// (columns 1700-1795, rows 4-43), late in the bottom-up search order.
+constexpr Colour kBackground = makeColour(240, 240, 240);
+constexpr Colour kDark = makeColour(30, 30, 30);
+// Differs by more than 40 in some component from every colour of the built screens.
+constexpr Colour kAbsent = makeColour(90, 210, 90);
+constexpr int kPatchX = 1700, kPatchY = 4, kPatchWidth = 96, kPatchHeight = 40;
+
+inline Picture builtPicture(bool checker) {
+  Picture picture;
+  for (int y = 1; y <= kHeight; ++y) {
+    for (int x = 1; x <= kWidth; ++x) picture.at(x, y) = checker && (x + y) % 2 ? kDark : kBackground;
+  }
+  const Colour palette[] = {makeColour(0, 0, 0), makeColour(160, 30, 30), makeColour(30, 160, 30),
+                            makeColour(30, 30, 160), makeColour(255, 255, 255)};
+  std::mt19937 rng(1234u);
+  for (int y = kPatchY; y < kPatchY + kPatchHeight; ++y) {
+    for (int x = kPatchX; x < kPatchX + kPatchWidth; ++x) picture.at(x, y) = palette[rng() % 5];
+  }
+  return picture;
+}
+
+// Where needles are cut near the top of a real screen: a sparse grid over its first rows, for
+// needles w pixels wide.
+template <typename Each>
+void forEachTopCut(int w, Each each) {
+  for (int x = 37; x + w <= kWidth; x += 211) {
+    for (int y = 3; y <= 60; y += 19) each(x, y);
+  }
 }
 
 inline std::optional<ByteArray> readFile(const std::string& path) {
@@ -148,6 +192,26 @@ inline int initialiseBenchmark(int argc, char** argv) {
   int argCount = static_cast<int>(args.size());
   benchmark::Initialize(&argCount, args.data());
   return argCount - 1;
+}
+
+// Registers a benchmark that calls search() once an iteration; the caller sets its times.
+template <typename Search>
+benchmark::internal::Benchmark* registerSearch(const std::string& name, Search search) {
+  return benchmark::RegisterBenchmark(name.c_str(), [search](benchmark::State& state) {
+    for (auto _ : state) benchmark::DoNotOptimize(search());
+  });
+}
+
+// The CPU, the kernel chosen on it, and which of `listed` it also runs.
+inline void printMachine(Kernel best, std::initializer_list<Kernel> listed) {
+  std::string others;
+  for (const Kernel k : listed) {
+    if (k == best || !kernels::kernelAvailable(k)) continue;
+    others += std::string(others.empty() ? "" : ", ") + kernels::kernelName(k);
+  }
+  std::printf("CPU: %s\nKernel chosen: %s (this CPU also runs: %s)\n", kernels::cpuModel().c_str(),
+              kernels::kernelName(best), others.empty() ? "none" : others.c_str());
+  std::fflush(stdout);
 }
 
 // One line of the memchr bandwidth: the speed at which this machine reads the pixel block at all.

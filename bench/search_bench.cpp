@@ -40,11 +40,6 @@
 
 namespace {
 
-using tamblin::ByteArray;
-using tamblin::ByteView;
-using tamblin::Colour;
-using tamblin::ImagePoint;
-using tamblin::kernels::Kernel;
 using namespace tamblin::bench;
 
 
@@ -68,40 +63,13 @@ Picture pictureOf(const ByteArray& image) {
   return picture;
 }
 
-// The adversarial screens share a feature near the top: a 96 x 40 patch of a few strong colours
-// at columns 1700-1795, rows 4-43, and one lone pixel at (1900, 2). Everything the searches find
-// on them lies there, late in the bottom-up search order.
-constexpr Colour kBackground = tamblin::makeColour(240, 240, 240);
-constexpr Colour kDark = tamblin::makeColour(30, 30, 30);
+// The built screens here also hold one lone pixel at (1900, 2): like everything the searches find
+// on them, late in the bottom-up search order.
 constexpr Colour kLone = tamblin::makeColour(0, 100, 200);
-// Differs by more than 40 in some component from every colour of those screens.
-constexpr Colour kAbsent = tamblin::makeColour(90, 210, 90);
-constexpr int kPatchX = 1700, kPatchY = 4, kPatchWidth = 96, kPatchHeight = 40;
 
-void plantFeature(Picture& picture) {
-  const Colour palette[] = {tamblin::makeColour(0, 0, 0), tamblin::makeColour(160, 30, 30),
-                            tamblin::makeColour(30, 160, 30), tamblin::makeColour(30, 30, 160),
-                            tamblin::makeColour(255, 255, 255)};
-  std::mt19937 rng(1234u);
-  for (int y = kPatchY; y < kPatchY + kPatchHeight; ++y) {
-    for (int x = kPatchX; x < kPatchX + kPatchWidth; ++x) picture.at(x, y) = palette[rng() % 5];
-  }
+Picture builtScreen(bool checker) {
+  Picture picture = builtPicture(checker);
   picture.at(1900, 2) = kLone;
-}
-
-Picture flatPicture() {
-  Picture picture;
-  std::fill(picture.colours.begin(), picture.colours.end(), kBackground);
-  plantFeature(picture);
-  return picture;
-}
-
-Picture checkerPicture() {
-  Picture picture;
-  for (int y = 1; y <= kHeight; ++y) {
-    for (int x = 1; x <= kWidth; ++x) picture.at(x, y) = (x + y) % 2 ? kDark : kBackground;
-  }
-  plantFeature(picture);
   return picture;
 }
 
@@ -150,17 +118,15 @@ ImagePoint findImage(const Screen& s, const ByteArray& needle, int tolerance) {
 std::optional<ByteArray> nearTopNeedle(const Screen& s, int w, int h, int tolerance, ImagePoint& answer) {
   std::optional<ByteArray> best;
   int bestY = kHeight + 1;
-  for (int x = 37; x + w <= kWidth; x += 211) {
-    for (int y = 3; y <= 60; y += 19) {
-      ByteArray needle = cut(s, x, y, w, h);
-      const ImagePoint found = findImage(s, needle, tolerance);
-      if (found.y >= 1 && found.y < bestY) {
-        bestY = found.y;
-        best = std::move(needle);
-        answer = found;
-      }
+  forEachTopCut(w, [&](int x, int y) {
+    ByteArray needle = cut(s, x, y, w, h);
+    const ImagePoint found = findImage(s, needle, tolerance);
+    if (found.y >= 1 && found.y < bestY) {
+      bestY = found.y;
+      best = std::move(needle);
+      answer = found;
     }
-  }
+  });
   return best;
 }
 
@@ -362,13 +328,7 @@ int main(int argc, char** argv) {
     if (tamblin::kernels::kernelAvailable(k) && (!quick || k == best)) kernels.push_back(k);
   }
   if (std::find(kernels.begin(), kernels.end(), best) == kernels.end()) kernels.push_back(best);
-  std::string others;
-  for (const Kernel k : {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2}) {
-    if (k != best && tamblin::kernels::kernelAvailable(k)) others += std::string(others.empty() ? "" : ", ") + tamblin::kernels::kernelName(k);
-  }
-  std::printf("CPU: %s\nKernel chosen: %s (this CPU also runs: %s)\n", tamblin::kernels::cpuModel().c_str(),
-              tamblin::kernels::kernelName(best), others.empty() ? "none" : others.c_str());
-  std::fflush(stdout);
+  printMachine(best, {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2});
 
   // Screens: the real ones as read and in 32-bit form, and the adversarial ones built here.
   std::vector<std::shared_ptr<const Screen>> screens;
@@ -390,8 +350,8 @@ int main(int argc, char** argv) {
   for (const auto& s : realOnes) screens.push_back(s);
   if (!quick) {
     for (const int b : {3, 4}) {
-      Picture flat = flatPicture();
-      Picture checker = checkerPicture();
+      Picture flat = builtScreen(false);
+      Picture checker = builtScreen(true);
       screens.push_back(std::make_shared<Screen>(Screen{"flat " + std::to_string(8 * b), false, imageOf(flat, b, 0)}));
       screens.push_back(
           std::make_shared<Screen>(Screen{"checker " + std::to_string(8 * b), false, imageOf(checker, b, 0)}));
@@ -413,9 +373,8 @@ int main(int argc, char** argv) {
     cases.insert(cases.end(), more.begin(), more.end());
 
     const std::uint8_t rare = rarestByte(screen->pixels());
-    benchmark::RegisterBenchmark(("memchr/" + screen->name).c_str(), [screen, rare](benchmark::State& state) {
-      for (auto _ : state) benchmark::DoNotOptimize(memchrScan(screen->pixels(), rare));
-    })->MinTime(0.05);
+    registerSearch("memchr/" + screen->name, [screen, rare] { return memchrScan(screen->pixels(), rare); })
+        ->MinTime(0.05);
   }
 
   // Every kernel must give the reference's answer before it is timed.
@@ -431,9 +390,7 @@ int main(int argc, char** argv) {
         ++wrong;
       }
       const std::string name = "case" + std::to_string(i) + "/" + tamblin::kernels::kernelName(k);
-      benchmark::RegisterBenchmark(name.c_str(), [run = c.run, k](benchmark::State& state) {
-        for (auto _ : state) benchmark::DoNotOptimize(run(k));
-      })->MinTime(k == Kernel::Scalar ? 0.02 : 0.05);
+      registerSearch(name, [run = c.run, k] { return run(k); })->MinTime(k == Kernel::Scalar ? 0.02 : 0.05);
     }
   }
 

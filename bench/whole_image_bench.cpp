@@ -47,12 +47,6 @@
 
 namespace {
 
-using tamblin::ByteArray;
-using tamblin::ByteView;
-using tamblin::Colour;
-using tamblin::ImagePoint;
-using tamblin::kNotFound;
-using tamblin::kernels::Kernel;
 using namespace tamblin::bench;
 
 
@@ -93,28 +87,6 @@ std::optional<Picture> readScreen(const std::string& path) {
   return picture;
 }
 
-// The adversarial screens: one light colour, or a checkerboard of a dark and a light one, with a
-// patch of strong colours near the top right (columns 1700-1795, rows 4-43).
-constexpr Colour kBackground = tamblin::makeColour(240, 240, 240);
-constexpr Colour kDark = tamblin::makeColour(30, 30, 30);
-constexpr Colour kForeign = tamblin::makeColour(90, 210, 90);  // > 40 from every colour there
-constexpr int kPatchX = 1700, kPatchY = 4, kPatchWidth = 96, kPatchHeight = 40;
-
-Picture builtPicture(bool checker) {
-  Picture picture;
-  for (int y = 1; y <= kHeight; ++y) {
-    for (int x = 1; x <= kWidth; ++x) picture.at(x, y) = checker && (x + y) % 2 ? kDark : kBackground;
-  }
-  const Colour palette[] = {tamblin::makeColour(0, 0, 0), tamblin::makeColour(160, 30, 30),
-                            tamblin::makeColour(30, 160, 30), tamblin::makeColour(30, 30, 160),
-                            tamblin::makeColour(255, 255, 255)};
-  std::mt19937 rng(1234u);
-  for (int y = kPatchY; y < kPatchY + kPatchHeight; ++y) {
-    for (int x = kPatchX; x < kPatchX + kPatchWidth; ++x) picture.at(x, y) = palette[rng() % 5];
-  }
-  return picture;
-}
-
 // ---------------------------------------------------------------------------------------------
 // Needles
 
@@ -148,6 +120,38 @@ ByteArray needleImage(Needle& needle, int bytesPerPixel) {
   return tamblin::makeBitmapImage(needle.w, needle.h, static_cast<std::uint16_t>(8 * bytesPerPixel), block);
 }
 
+// A built screen's needle: w x h pixels from near the top-left of its patch, with the screen's own
+// pattern for a bottom row (so that row lies everywhere), planted back where it was cut (so the
+// whole lies there once).
+Needle plantedNeedle(Picture& planted, int w, int h) {
+  const int px = kPatchX + 11, py = kPatchY + 2;
+  Needle needle = cut(planted, px, py, w, h);
+  for (int x = 1; x <= w; ++x) needle.at(x, h) = planted.at(100 + x, 700 + h);
+  for (int y = 1; y <= h; ++y) {
+    for (int x = 1; x <= w; ++x) planted.at(px + x - 1, py + y - 1) = needle.at(x, y);
+  }
+  return needle;
+}
+
+// Cut from the checkerboard's pattern, its right half shifted by one pixel: every pixel and every
+// row pattern occurs everywhere, the whole nowhere.
+Needle slippedNeedle(Picture& planted, int w, int h) {
+  Needle slipped = cut(planted, 301, 600, w, h);
+  for (int y = 1; y <= h; ++y) {
+    for (int x = w / 2 + 1; x <= w; ++x) slipped.at(x, y) = planted.at(301 + x, 599 + y);
+  }
+  return slipped;
+}
+
+// Paints the top third of a needle's rows a colour found nowhere; returns how many pixels changed.
+int paintTopThird(Needle& needle) {
+  int changed = 0;
+  for (int y = 1; y <= needle.h / 3; ++y) {
+    for (int x = 1; x <= needle.w; ++x, ++changed) needle.at(x, y) = kAbsent;
+  }
+  return changed;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Cases
 
@@ -174,22 +178,20 @@ struct Options {
 std::optional<Case> nearTopCase(const Case& base, Picture& picture, int w, int h) {
   std::optional<Case> best;
   int bestY = kHeight + 1;
-  for (int x = 37; x + w <= kWidth; x += 211) {
-    for (int y = 3; y <= 60; y += 19) {
-      Case c = base;
-      c.needle = cut(picture, x, y, w, h);
-      c.small = needleImage(c.needle, base.depth);
-      const ImagePoint found = tamblin::findImageWhole(c.big, c.small, c.tolerance);
-      if (tamblin::findImage(c.big, c.small, c.tolerance) != found) continue;
-      // Found in the upper half: a cut found low down (a plain area) is no case of a long search.
-      if (found.y >= 1 && found.y <= kHeight / 2 && found.y < bestY) {
-        bestY = found.y;
-        c.cutX = x;
-        c.cutY = y;
-        best = std::move(c);
-      }
+  forEachTopCut(w, [&](int x, int y) {
+    Case c = base;
+    c.needle = cut(picture, x, y, w, h);
+    c.small = needleImage(c.needle, base.depth);
+    const ImagePoint found = tamblin::findImageWhole(c.big, c.small, c.tolerance);
+    if (tamblin::findImage(c.big, c.small, c.tolerance) != found) return;
+    // Found in the upper half: a cut found low down (a plain area) is no case of a long search.
+    if (found.y >= 1 && found.y <= kHeight / 2 && found.y < bestY) {
+      bestY = found.y;
+      c.cutX = x;
+      c.cutY = y;
+      best = std::move(c);
     }
-  }
+  });
   return best;
 }
 
@@ -207,7 +209,7 @@ std::optional<Case> absentCase(const Case& base, Picture& picture, Picture* othe
   }
   for (int x = 1; x + w <= kWidth; x += 97) {
     c.needle = cut(picture, x, 500, w, h);
-    c.needle.at((w + 1) / 2, (h + 1) / 2) = kForeign;
+    c.needle.at((w + 1) / 2, (h + 1) / 2) = kAbsent;
     c.small = needleImage(c.needle, base.depth);
     if (tamblin::findImageWhole(c.big, c.small, c.tolerance) == kNotFound) return c;
   }
@@ -243,15 +245,9 @@ std::vector<Case> casesFor(const Screen& s, int depth, Picture* other, const Opt
         }
         continue;
       }
-      // Built screens: a needle from the patch whose bottom row is the screen's own pattern,
-      // planted near the top-left of the patch (so its bottom row lies everywhere, and it once).
+      // Built screens: a needle from the patch, planted.
       Picture planted = picture;
-      Needle needle = cut(planted, kPatchX + 11, kPatchY + 2, size.w, size.h);
-      for (int x = 1; x <= size.w; ++x) needle.at(x, size.h) = planted.at(100 + x, 700 + size.h);
-      const int px = kPatchX + 11, py = kPatchY + 2;
-      for (int y = 1; y <= size.h; ++y) {
-        for (int x = 1; x <= size.w; ++x) planted.at(px + x - 1, py + y - 1) = needle.at(x, y);
-      }
+      Needle needle = plantedNeedle(planted, size.w, size.h);
       base.big = imageOf(planted, depth, 0xFF);
       Case c = base;
       c.needle = needle;
@@ -259,21 +255,15 @@ std::vector<Case> casesFor(const Screen& s, int depth, Picture* other, const Opt
       c.what = "near top";
       cases.push_back(c);
       if (size.w * size.h > 1) {
-        c.needle.at((size.w + 1) / 2, (size.h + 1) / 2) = kForeign;
+        c.needle.at((size.w + 1) / 2, (size.h + 1) / 2) = kAbsent;
       } else {
-        c.needle.at(1, 1) = kForeign;
+        c.needle.at(1, 1) = kAbsent;
       }
       c.small = needleImage(c.needle, depth);
       c.what = "absent";
       cases.push_back(c);
       if (checker && size.w > 1) {
-        // Cut from the pattern, its right half shifted by one pixel: every pixel and every row
-        // pattern occurs everywhere, the whole nowhere.
-        Needle slipped = cut(planted, 301, 600, size.w, size.h);
-        for (int y = 1; y <= size.h; ++y) {
-          for (int x = size.w / 2 + 1; x <= size.w; ++x) slipped.at(x, y) = planted.at(301 + x, 599 + y);
-        }
-        c.needle = slipped;
+        c.needle = slippedNeedle(planted, size.w, size.h);
         c.small = needleImage(c.needle, depth);
         c.what = "absent, slipped";
         cases.push_back(c);
@@ -348,6 +338,25 @@ struct Worst {
       name = n;
     }
   }
+  // Takes a ratio whose target is at most `limit`: above it, one more miss and the table's mark.
+  std::string judge(double r, const std::string& n, double limit, int& misses) {
+    take(r, n);
+    if (r <= limit) return "";
+    ++misses;
+    return " **miss**";
+  }
+};
+
+// The least ratio, and its case, of OpenCV's time to ours.
+struct Least {
+  double ratio = 0;
+  std::string name = "-";
+  void take(double r, const std::string& n) {
+    if (ratio == 0 || r < ratio) {
+      ratio = r;
+      name = n;
+    }
+  }
 };
 
 // ---------------------------------------------------------------------------------------------
@@ -359,7 +368,7 @@ constexpr double kShares[] = {0.95, 0.9};
 int drawCaret(Needle& needle) {
   const int x = (needle.w + 1) / 2;
   int drawn = 0;
-  for (int y = 2; y <= needle.h && y <= 11; ++y, ++drawn) needle.at(x, y) = kForeign;
+  for (int y = 2; y <= needle.h && y <= 11; ++y, ++drawn) needle.at(x, y) = kAbsent;
   return drawn;
 }
 
@@ -411,13 +420,11 @@ std::vector<NearCase> nearCasesFor(const Screen& s, int depth, Picture* other, c
           ImagePoint at;
         };
         std::vector<Found> found;
-        for (int x = 37; x + w <= kWidth; x += 211) {
-          for (int y = 3; y <= 60; y += 19) {
-            Needle needle = cut(picture, x, y, w, h);
-            const ImagePoint at = tamblin::findImageWhole(base.big, needleImage(needle, depth), tolerance);
-            if (at.y >= 1 && at.y <= kHeight / 2) found.push_back({x, y, at});
-          }
-        }
+        forEachTopCut(w, [&](int x, int y) {
+          Needle needle = cut(picture, x, y, w, h);
+          const ImagePoint at = tamblin::findImageWhole(base.big, needleImage(needle, depth), tolerance);
+          if (at.y >= 1 && at.y <= kHeight / 2) found.push_back({x, y, at});
+        });
         std::stable_sort(found.begin(), found.end(), [](const Found& a, const Found& b) { return a.at.y < b.at.y; });
         for (const Found& f : found) {
           NearCase c = base;
@@ -442,10 +449,7 @@ std::vector<NearCase> nearCasesFor(const Screen& s, int depth, Picture* other, c
         }
         if (c.small.empty()) {
           Needle needle = cut(picture, 1, 500, w, h);
-          c.changed = 0;
-          for (int y = 1; y <= h / 3; ++y) {
-            for (int x = 1; x <= w; ++x, ++c.changed) needle.at(x, y) = kForeign;
-          }
+          c.changed = paintTopThird(needle);
           c.small = needleImage(needle, depth);
         }
         c.exact = c.small;
@@ -456,11 +460,7 @@ std::vector<NearCase> nearCasesFor(const Screen& s, int depth, Picture* other, c
       // Built screens: the whole-image cases' needle, planted near the top of the patch, with a
       // caret; absent with a third of it foreign; on the checkerboard also slipped in phase.
       Picture planted = picture;
-      Needle needle = cut(planted, kPatchX + 11, kPatchY + 2, w, h);
-      for (int x = 1; x <= w; ++x) needle.at(x, h) = planted.at(100 + x, 700 + h);
-      for (int y = 1; y <= h; ++y) {
-        for (int x = 1; x <= w; ++x) planted.at(kPatchX + 10 + x, kPatchY + 1 + y) = needle.at(x, y);
-      }
+      Needle needle = plantedNeedle(planted, w, h);
       base.big = imageOf(planted, depth, 0xFF);
       NearCase c = base;
       c.exact = needleImage(needle, depth);
@@ -470,18 +470,12 @@ std::vector<NearCase> nearCasesFor(const Screen& s, int depth, Picture* other, c
       c.what = "near top";
       addShares(cases, c);
       Needle foreign = needle;
-      c.changed = 0;
-      for (int y = 1; y <= h / 3; ++y) {
-        for (int x = 1; x <= w; ++x, ++c.changed) foreign.at(x, y) = kForeign;
-      }
+      c.changed = paintTopThird(foreign);
       c.small = c.exact = needleImage(foreign, depth);
       c.what = "absent";
       addShares(cases, c);
       if (checker) {
-        Needle slipped = cut(planted, 301, 600, w, h);
-        for (int y = 1; y <= h; ++y) {
-          for (int x = w / 2 + 1; x <= w; ++x) slipped.at(x, y) = planted.at(301 + x, 599 + y);
-        }
+        Needle slipped = slippedNeedle(planted, w, h);
         c.changed = drawCaret(slipped);
         c.small = c.exact = needleImage(slipped, depth);
         c.what = "absent, slipped";
@@ -529,15 +523,10 @@ int main(int argc, char** argv) {
   // The machine first: which CPU, which kernel the whole search runs on it.
   const Kernel best = tamblin::kernels::bestKernel();
   std::vector<Kernel> kernels;
-  std::string others;
   for (const Kernel k : {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2, Kernel::Portable}) {
-    if (!tamblin::kernels::kernelAvailable(k)) continue;
-    kernels.push_back(k);
-    if (k != best) others += std::string(others.empty() ? "" : ", ") + tamblin::kernels::kernelName(k);
+    if (tamblin::kernels::kernelAvailable(k)) kernels.push_back(k);
   }
-  std::printf("CPU: %s\nKernel chosen: %s (this CPU also runs: %s)\n", tamblin::kernels::cpuModel().c_str(),
-              tamblin::kernels::kernelName(best), others.empty() ? "none" : others.c_str());
-  std::fflush(stdout);
+  printMachine(best, {Kernel::Avx512, Kernel::Avx2, Kernel::Sse2, Kernel::Portable});
 
   std::vector<Screen> screens;
   for (const char* name : {"desktop", "photo"}) {
@@ -635,32 +624,31 @@ int main(int argc, char** argv) {
     const ByteView block = ByteView(big).subspan(tamblin::kPrefixSize);
     blocks.emplace_back(name, block.size());
     const std::uint8_t rare = rarestByte(block);
-    benchmark::RegisterBenchmark(("memchr/" + name).c_str(), [block, rare](benchmark::State& state) {
-      for (auto _ : state) benchmark::DoNotOptimize(memchrScan(block, rare));
-    })->MinTime(0.05);
+    registerSearch("memchr/" + name, [block, rare] { return memchrScan(block, rare); })->MinTime(0.05);
+  };
+  // search(k) runs a case on kernel k.
+  auto registerOtherKernels = [&](const std::string& prefix, const auto& search) {
+    for (const Kernel k : kernels) {
+      if (k == best) continue;
+      registerSearch(prefix + tamblin::kernels::kernelName(k), [search, k] { return search(k); })
+          ->MinTime(0.01)
+          ->Repetitions(options.quick ? 1 : 3);
+    }
   };
   for (const Case& c : cases) registerMemchr(screenName(c), c.big);
   for (const NearCase& c : nears) registerMemchr(c.screen->name + " " + std::to_string(8 * c.depth), c.big);
   for (std::size_t i = 0; i < cases.size(); ++i) {
     const Case& c = cases[i];
     const std::string prefix = "case" + std::to_string(i) + "/";
-    benchmark::RegisterBenchmark((prefix + "one-row").c_str(), [&c](benchmark::State& state) {
-      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImage(c.big, c.small, c.tolerance));
-    })->MinTime(0.02);
-    benchmark::RegisterBenchmark((prefix + "whole").c_str(), [&c](benchmark::State& state) {
-      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImageWhole(c.big, c.small, c.tolerance));
-    })->MinTime(0.02);
-    for (const Kernel k : kernels) {
-      if (k == best) continue;
-      benchmark::RegisterBenchmark((prefix + tamblin::kernels::kernelName(k)).c_str(), [&c, k](benchmark::State& state) {
-        for (auto _ : state) {
-          benchmark::DoNotOptimize(tamblin::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {}));
-        }
-      })->MinTime(0.01)->Repetitions(options.quick ? 1 : 3);
-    }
-    benchmark::RegisterBenchmark((prefix + "reference").c_str(), [&c](benchmark::State& state) {
-      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImageWholeReference(c.big, c.small, c.tolerance));
-    })->Iterations(1)->Repetitions(1);
+    registerSearch(prefix + "one-row", [&c] { return tamblin::findImage(c.big, c.small, c.tolerance); })->MinTime(0.02);
+    registerSearch(prefix + "whole", [&c] { return tamblin::findImageWhole(c.big, c.small, c.tolerance); })
+        ->MinTime(0.02);
+    registerOtherKernels(prefix, [&c](Kernel k) {
+      return tamblin::findImageWholeWith(k, c.big, c.small, c.tolerance, std::nullopt, {});
+    });
+    registerSearch(prefix + "reference", [&c] { return tamblin::findImageWholeReference(c.big, c.small, c.tolerance); })
+        ->Iterations(1)
+        ->Repetitions(1);
   }
 
   // Per near case the near search and the exact one side by side, the other kernels with fewer
@@ -668,30 +656,20 @@ int main(int argc, char** argv) {
   for (std::size_t i = 0; i < nears.size(); ++i) {
     const NearCase& c = nears[i];
     const std::string prefix = "near" + std::to_string(i) + "/";
-    benchmark::RegisterBenchmark((prefix + "exact").c_str(), [&c](benchmark::State& state) {
-      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImageWhole(c.big, c.exact, c.tolerance));
-    })->MinTime(0.02);
-    benchmark::RegisterBenchmark((prefix + "near").c_str(), [&c](benchmark::State& state) {
-      for (auto _ : state) benchmark::DoNotOptimize(tamblin::findImageNear(c.big, c.small, c.misses, c.tolerance));
-    })->MinTime(0.02);
-    for (const Kernel k : kernels) {
-      if (k == best) continue;
-      benchmark::RegisterBenchmark((prefix + tamblin::kernels::kernelName(k)).c_str(), [&c, k](benchmark::State& state) {
-        for (auto _ : state) {
-          benchmark::DoNotOptimize(tamblin::findImageNearWith(k, c.big, c.small, c.misses, c.tolerance, std::nullopt, {}));
-        }
-      })->MinTime(0.01)->Repetitions(options.quick ? 1 : 3);
-    }
+    registerSearch(prefix + "exact", [&c] { return tamblin::findImageWhole(c.big, c.exact, c.tolerance); })
+        ->MinTime(0.02);
+    registerSearch(prefix + "near", [&c] { return tamblin::findImageNear(c.big, c.small, c.misses, c.tolerance); })
+        ->MinTime(0.02);
+    registerOtherKernels(prefix, [&c](Kernel k) {
+      return tamblin::findImageNearWith(k, c.big, c.small, c.misses, c.tolerance, std::nullopt, {});
+    });
     // Each screen forced, where there is a choice (exact searches), once: the one not chosen may
     // take seconds.
     for (const tamblin::NearScreen screen : {tamblin::NearScreen::Groups, tamblin::NearScreen::Runs}) {
       if (c.tolerance != 0) continue;
       const std::string name = screen == tamblin::NearScreen::Groups ? "groups" : "runs";
-      benchmark::RegisterBenchmark((prefix + name).c_str(), [&c, screen, best](benchmark::State& state) {
-        for (auto _ : state) {
-          benchmark::DoNotOptimize(
-              tamblin::findImageNearWith(best, c.big, c.small, c.misses, c.tolerance, std::nullopt, {}, screen));
-        }
+      registerSearch(prefix + name, [&c, screen, best] {
+        return tamblin::findImageNearWith(best, c.big, c.small, c.misses, c.tolerance, std::nullopt, {}, screen);
       })->Iterations(1)->Repetitions(1);
     }
   }
@@ -717,8 +695,7 @@ int main(int argc, char** argv) {
     std::printf("---|---|\n");
 
     Worst worstRealOneRow, worstBuiltMemchr, worstReference;
-    double leastOpencv = 0;
-    std::string leastOpencvName = "-";
+    Least leastOpencv;
     for (std::size_t i = 0; i < cases.size(); ++i) {
       const Case& c = cases[i];
       const std::string prefix = "case" + std::to_string(i) + "/";
@@ -732,27 +709,9 @@ int main(int argc, char** argv) {
       // near the top and the absent ones do; a bottom row that also occurs earlier ends it sooner.
       const bool sameEnd = oneRow[i] == whole[i];
       std::string oneRowMark, memchrMark, referenceMark;
-      if (c.screen->real && sameEnd && toOneRow > 0) {
-        worstRealOneRow.take(toOneRow, name);
-        if (toOneRow > 1.25) {
-          oneRowMark = " **miss**";
-          ++misses;
-        }
-      }
-      if (!c.screen->real && toMemchr > 0) {
-        worstBuiltMemchr.take(toMemchr, name);
-        if (toMemchr > 10) {
-          memchrMark = " **miss**";
-          ++misses;
-        }
-      }
-      if (toReference > 0) {
-        worstReference.take(toReference, name);
-        if (toReference > 1) {
-          referenceMark = " **miss**";
-          ++misses;
-        }
-      }
+      if (c.screen->real && sameEnd && toOneRow > 0) oneRowMark = worstRealOneRow.judge(toOneRow, name, 1.25, misses);
+      if (!c.screen->real && toMemchr > 0) memchrMark = worstBuiltMemchr.judge(toMemchr, name, 10, misses);
+      if (toReference > 0) referenceMark = worstReference.judge(toReference, name, 1, misses);
       std::printf("| %s | %s | %d | %s | %s | %s%s | %.0f | %.0f | %.2f%s | %.0f | %.2f%s | %.0f | %.4f%s |",
                   screenName(c).c_str(), c.needleName.c_str(), c.tolerance, c.what.c_str(), pointText(whole[i]).c_str(),
                   pointText(oneRow[i]).c_str(), sameEnd ? "" : " (earlier)", oneRowSeconds * 1e6, wholeSeconds * 1e6,
@@ -765,10 +724,7 @@ int main(int argc, char** argv) {
                                           : opencv.end();
       if (found != opencv.end() && wholeSeconds > 0) {
         const double toOpencv = found->second / wholeSeconds;
-        if (leastOpencv == 0 || toOpencv < leastOpencv) {
-          leastOpencv = toOpencv;
-          leastOpencvName = name;
-        }
+        leastOpencv.take(toOpencv, name);
         std::printf(" %.0f | %.0f |\n", found->second * 1e6, toOpencv);
       } else {
         std::printf(" - | - |\n");
@@ -787,9 +743,9 @@ int main(int argc, char** argv) {
     }
     std::printf("  never slower than the plain reference: worst %.4f (%s): %s\n", worstReference.ratio,
                 worstReference.name.c_str(), verdict(worstReference.ratio <= 1));
-    if (leastOpencv > 0) {
+    if (leastOpencv.ratio > 0) {
       std::printf("OpenCV matchTemplate TM_SQDIFF takes at least %.0f x as long as the whole search (%s; expected: "
-                  "300 x or more).\n", leastOpencv, leastOpencvName.c_str());
+                  "300 x or more).\n", leastOpencv.ratio, leastOpencv.name.c_str());
     } else if (options.opencv) {
       std::printf("OpenCV not measured: python3 with cv2 (Debian's python3-opencv) is not installed.\n");
     }
@@ -806,8 +762,7 @@ int main(int argc, char** argv) {
     std::printf("---|---|---|---|\n");
     Worst worstShare[2], worstMemchr, worstReference;
     std::vector<double> shareRatios[2];
-    double leastOpencv = 0;
-    std::string leastOpencvName = "-";
+    Least leastOpencv;
     for (std::size_t i = 0; i < nears.size(); ++i) {
       const NearCase& c = nears[i];
       const std::string prefix = "near" + std::to_string(i) + "/";
@@ -822,27 +777,11 @@ int main(int argc, char** argv) {
       const double limit = which == 0 ? 2 : 4;
       std::string exactMark, memchrMark, referenceMark;
       if (c.screen->real && toExact > 0) {
-        worstShare[which].take(toExact, name);
         shareRatios[which].push_back(toExact);
-        if (toExact > limit) {
-          exactMark = " **miss**";
-          ++misses;
-        }
+        exactMark = worstShare[which].judge(toExact, name, limit, misses);
       }
-      if (!c.screen->real && toMemchr > 0) {
-        worstMemchr.take(toMemchr, name);
-        if (toMemchr > 20) {
-          memchrMark = " **miss**";
-          ++misses;
-        }
-      }
-      if (toReference > 0) {
-        worstReference.take(toReference, name);
-        if (toReference > 1) {
-          referenceMark = " **miss**";
-          ++misses;
-        }
-      }
+      if (!c.screen->real && toMemchr > 0) memchrMark = worstMemchr.judge(toMemchr, name, 20, misses);
+      if (toReference > 0) referenceMark = worstReference.judge(toReference, name, 1, misses);
       std::printf("| %s | %s | %d | %s | %.2f | %lld | %d | %s | %s | %.0f | %.0f | %.2f%s | %.0f | %.2f%s | %.0f | %.4f%s |",
                   screen.c_str(), c.needleName.c_str(), c.tolerance, c.what.c_str(), c.share,
                   static_cast<long long>(c.misses), c.changed, pointText(c.answer).c_str(),
@@ -867,10 +806,7 @@ int main(int argc, char** argv) {
       if (found != opencv.end() && nearSeconds > 0) {
         const double toOpencv = found->second / nearSeconds;
         if (toOpencv < 50) ++misses;
-        if (leastOpencv == 0 || toOpencv < leastOpencv) {
-          leastOpencv = toOpencv;
-          leastOpencvName = name;
-        }
+        leastOpencv.take(toOpencv, name);
         std::printf(" %.0f | %.0f%s |\n", found->second * 1e6, toOpencv, toOpencv < 50 ? " **miss**" : "");
       } else {
         std::printf(" - | - |\n");
@@ -891,9 +827,9 @@ int main(int argc, char** argv) {
     }
     std::printf("  never slower than the plain near reference: worst %.4f (%s): %s\n", worstReference.ratio,
                 worstReference.name.c_str(), verdict(worstReference.ratio <= 1));
-    if (leastOpencv > 0) {
+    if (leastOpencv.ratio > 0) {
       std::printf("  OpenCV matchTemplate TM_SQDIFF at least 50 x as long as the near search: least %.0f x (%s): %s\n",
-                  leastOpencv, leastOpencvName.c_str(), verdict(leastOpencv >= 50));
+                  leastOpencv.ratio, leastOpencv.name.c_str(), verdict(leastOpencv.ratio >= 50));
     } else if (options.opencv) {
       std::printf("  OpenCV not measured: python3 with cv2 (Debian's python3-opencv) is not installed.\n");
     }
