@@ -28,21 +28,7 @@
 #include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/wait/needles.hpp"
 #include "recognition/win32/kept_capture.hpp"
-
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// GCC takes the replaced pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
+#include "tests/core/support/counting_allocator.hpp"
 
 namespace {
 
@@ -252,7 +238,7 @@ int main(int argc, char** argv) {
           bareMs = msSince(b);
           continue;
         }
-        const long before = allocations.load();
+        const long before = tamblin::test::allocationsSoFar();
         const Clock::time_point t = Clock::now();
         const tamblin::ByteView shot = kept.capture();
         if (kept.remade()) searches.emplace(list, shot);
@@ -261,7 +247,7 @@ int main(int argc, char** argv) {
         searchMs = msSince(s);
         tickMs = msSince(t);
         if (seen) std::printf("(a needle was found: the figures are not those of a miss)\n");
-        if (i >= 2) allocated += allocations.load() - before;
+        if (i >= 2) allocated += tamblin::test::allocationsSoFar() - before;
       }
       if (i >= 2) {  // the first ticks make the section and plan the searches
         bares.push_back(bareMs);

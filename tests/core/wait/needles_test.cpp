@@ -15,23 +15,8 @@
 #include "recognition/core/kernels/kernel.hpp"
 #include "recognition/core/wait/needles.hpp"
 #include "recognition/core/whole_image_search.hpp"
+#include "tests/core/support/counting_allocator.hpp"
 #include "tests/core/support/test_images.hpp"
-
-// Every allocation of the program counted, so that a tick can be shown to make none.
-namespace {
-std::atomic<long> allocations{0};
-}
-void* operator new(std::size_t size) {
-  allocations.fetch_add(1, std::memory_order_relaxed);
-  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
-  throw std::bad_alloc();
-}
-// GCC takes the replaced pair for a mismatch.
-#pragma GCC diagnostic push
-#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
-#pragma GCC diagnostic pop
 
 namespace tamblin::wait {
 namespace {
@@ -156,13 +141,19 @@ TEST(NeedleSearches, ATickAllocatesNothing) {
   scribble(rng, picture);
   NeedleSearches searches(needles, picture);
   searches.first();
-  const long before = allocations.load();
+  // The count is live (an allocation it cannot see would make the check below pass for nothing).
+  static void* volatile escaped = nullptr;
+  const long probe = tamblin::test::allocationsSoFar();
+  escaped = ::operator new(16);
+  ::operator delete(escaped);
+  ASSERT_EQ(tamblin::test::allocationsSoFar() - probe, 1);
+  const long before = tamblin::test::allocationsSoFar();
   for (int tick = 0; tick < 20; ++tick) {
     scribble(rng, picture);
     if (tick % 2 == 0) paste(picture, needles[tick % 4].image, 1 + tick, 1 + tick);
     searches.first();
   }
-  EXPECT_EQ(allocations.load() - before, 0);
+  EXPECT_EQ(tamblin::test::allocationsSoFar() - before, 0);
 }
 
 TEST(Needle, AnImageArrayThatHoldsNoImageCanNeverBeFound) {
