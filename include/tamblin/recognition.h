@@ -15,7 +15,9 @@
  *     Points inside images count from 1 at the top-left; screen and window points from 0.
  *   - A capture returns a new buffer that the caller releases with tamblin_free, its length in
  *     *size. A failed tamblin_capture_window returns NULL with *size 0; a failed
- *     tamblin_capture_region the bare 58-byte prefix, as the class does.
+ *     tamblin_capture_region the bare 58-byte prefix, as the class does. Both leave the reason
+ *     for tamblin_last_error_code / tamblin_last_error (TAMBLIN_ERROR_CAPTURE, or
+ *     TAMBLIN_ERROR_MEMORY), and clear it when they give a picture.
  *   - A search writes its answer to *x and *y ((-1, -1) when nothing is found) and returns 1 when
  *     found, else 0. It resumes after the point (start_x, start_y); (0, 0) searches from the start.
  *   - Optional parameters whose omission matters come with a has_... flag (0: left out).

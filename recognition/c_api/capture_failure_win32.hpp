@@ -20,4 +20,17 @@ ByteArray capturedOrFail(Capture capture) {
   }
 }
 
+// The class's own captures: capture()'s picture, or the class's failure value with the reason kept
+// for tamblin_last_error, so that a caller can ask why (inside `reporting`, which clears it first).
+template <typename FailureValue, typename Capture>
+ByteArray keepingWhy(FailureValue failureValue, Capture capture) {
+  try {
+    return capture();
+  } catch (const CaptureError& error) {
+    const Failure failure = captureFailure(error);
+    setLastError(failure.code, failure.message.c_str());
+    return failureValue();
+  }
+}
+
 }  // namespace tamblin::c_api

@@ -6,7 +6,10 @@
 #include <string_view>
 
 #include "recognition/c_api/boundary.hpp"
+#include "recognition/c_api/capture_failure_win32.hpp"
 #include "recognition/c_api/operations.hpp"
+#include "recognition/win32/bitmap_assembly_win32.hpp"
+#include "recognition/win32/captures_win32.hpp"
 
 using namespace tamblin::c_api;
 using tamblin::ByteArray;
@@ -36,9 +39,11 @@ uint8_t* TAMBLIN_API tamblin_capture_region(int32_t x, int32_t y, int32_t width,
                                             int32_t has_window, size_t* size) {
   if (size == nullptr) return nullptr;
   *size = 0;
-  return guarded<uint8_t*>(nullptr, [&] {
-    const ByteArray image = operations().captureRegion(
-        x, y, width, height, has_window != 0 ? std::optional<HWND>(window) : std::nullopt);
+  return reporting<uint8_t*>(nullptr, [&] {
+    const ByteArray image = keepingWhy(tamblin::barePrefixImage, [&] {
+      return tamblin::captureRegionOrThrow(x, y, width, height,
+                                           has_window != 0 ? std::optional<HWND>(window) : std::nullopt);
+    });
     return handOver(image, size);
   });
 }

@@ -2,7 +2,9 @@
 #include <tamblin/recognition.h>
 
 #include "recognition/c_api/boundary.hpp"
+#include "recognition/c_api/capture_failure_win32.hpp"
 #include "recognition/c_api/operations.hpp"
+#include "recognition/win32/captures_win32.hpp"
 
 using namespace tamblin::c_api;
 using tamblin::ByteArray;
@@ -19,8 +21,10 @@ uint8_t* TAMBLIN_API tamblin_capture_window(HWND window, int32_t x, int32_t y, i
                                             int32_t window_coordinates, size_t* size) {
   if (size == nullptr) return nullptr;
   *size = 0;
-  return guarded<uint8_t*>(nullptr, [&] {
-    const ByteArray image = operations().captureWindow(window, x, y, width, height, window_coordinates);
+  return reporting<uint8_t*>(nullptr, [&] {
+    const ByteArray image = keepingWhy([] { return ByteArray(); }, [&] {
+      return tamblin::captureWindowOrThrow(operations(), window, x, y, width, height, window_coordinates);
+    });
     return handOver(image, size);
   });
 }

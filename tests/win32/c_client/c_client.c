@@ -396,6 +396,13 @@ static void screen_functions(void) {
   image = tamblin_capture_region(0, 0, -5, 10, NULL, 0, &size);
   check(image != NULL && size == 58 && image[0] == 'B', "a failed capture_region: the bare prefix (%u bytes)",
         (unsigned)size);
+  /* The class's answer, and the reason beside it; a picture clears it. */
+  check(tamblin_last_error_code() == TAMBLIN_ERROR_CAPTURE && strstr(tamblin_last_error(), "empty") != NULL,
+        "a failed capture_region says why: %s", tamblin_last_error());
+  tamblin_free(image);
+  image = tamblin_capture_region(left, top, 4, 4, NULL, 0, &size);
+  check(image != NULL && size > 58 && tamblin_last_error_code() == TAMBLIN_ERROR_NONE,
+        "a capture_region after it: no error left (%s)", tamblin_last_error());
   tamblin_free(image);
   check(tamblin_capture_region(0, 0, 4, 4, NULL, 0, NULL) == NULL, "capture_region without size");
 
@@ -475,6 +482,8 @@ static void screen_functions(void) {
   /* A hidden window: no capture until prepare_window shows it off-screen; put back after. */
   HWND hidden = open_window(400, 300, w, h, &picture, 0);
   check(tamblin_capture_window(hidden, 0, 0, 0, 0, 0, &size) == NULL && size == 0, "capture_window of a hidden window");
+  check(tamblin_last_error_code() == TAMBLIN_ERROR_CAPTURE && strstr(tamblin_last_error(), "hidden") != NULL,
+        "capture_window of a hidden window says why: %s", tamblin_last_error());
   check(tamblin_prepare_window(hidden, 0) == 1, "prepare_window");
   pump();
   image = tamblin_capture_window(hidden, 0, 0, 0, 0, 0, &size);
