@@ -2,11 +2,8 @@
 // screen or a window shows now, so that needles can be taken and searches tried from a shell.
 #include <windows.h>
 
-#include <cinttypes>
 #include <cstdint>
-#include <cstdio>
 #include <functional>
-#include <new>
 #include <optional>
 #include <stdexcept>
 #include <string>

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -33,6 +34,15 @@ std::string regionSubject(std::int32_t x, std::int32_t y, const ScreenRectangle&
 // "window 0x..."
 std::string windowSubject(HWND window);
 
+// Whether a coordinate the platform's GDI calls take as int holds one.
+bool fitsInt(std::int64_t value);
+
+// The picture of a capture's finished bitmap, out of every DC: its rows read into a bitmap image.
+// `problem(why, kind)` makes the CaptureError thrown when the system gives none (system) or the
+// process cannot hold it (memory).
+template <typename Problem>
+ByteArray pictureOf(HDC dc, HBITMAP bitmap, Problem problem);
+
 // Why the rectangle cannot be a bitmap image (empty, larger than one can be, or placed beyond the
 // platform's coordinates), or null when it can.
 const char* uncapturable(const ScreenRectangle& region);
@@ -56,3 +66,19 @@ ByteArray captureWindowOrThrow(识图1类& recognition, HWND window, std::int32_
                                std::int32_t height, std::int32_t windowCoordinates);
 
 }  // namespace tamblin
+
+#include "recognition/win32/bitmap_assembly_win32.hpp"
+
+template <typename Problem>
+tamblin::ByteArray tamblin::pictureOf(HDC dc, HBITMAP bitmap, Problem problem) {
+  BITMAP described{};
+  GetObjectA(bitmap, sizeof(described), &described);
+  std::optional<ByteArray> image;
+  try {
+    image = readBitmapImage(dc, bitmap, described.bmHeight);
+  } catch (const std::bad_alloc&) {
+    throw problem("out of memory for its picture", CaptureError::Kind::memory);
+  }
+  if (!image) throw problem("the system gave no picture of it", CaptureError::Kind::system);
+  return std::move(*image);
+}

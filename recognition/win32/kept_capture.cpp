@@ -1,9 +1,6 @@
 #include "recognition/win32/kept_capture.hpp"
 
 #include <algorithm>
-#include <cinttypes>
-#include <cstdio>
-#include <limits>
 #include <new>
 #include <optional>
 #include <span>

@@ -2,7 +2,6 @@
 #include <new>
 
 #include "owners/gdi.hpp"
-#include "recognition/win32/bitmap_assembly_win32.hpp"
 #include "recognition/win32/captures_win32.hpp"
 #include "recognition/win32/recognition_object.hpp"
 
@@ -38,17 +37,8 @@ ByteArray captureRegionOrThrow(std::int32_t x, std::int32_t y, std::int32_t widt
   }
   selected.restore();
 
-  BITMAP described{};
-  GetObjectA(section.get(), sizeof(described), &described);
-  std::optional<ByteArray> image;
-  try {
-    image = readBitmapImage(memory.get(), section.get(), described.bmHeight);
-  } catch (const std::bad_alloc&) {
-    throw problem("out of memory for its picture", CaptureError::Kind::memory);
-  }
   // Released in reverse: section, memory context, screen context.
-  if (!image) throw failed("the system gave no picture of it");
-  return std::move(*image);
+  return pictureOf(memory.get(), section.get(), problem);
 }
 
 ByteArray 识图1类::captureRegion(std::int32_t x, std::int32_t y, std::int32_t width, std::int32_t height,

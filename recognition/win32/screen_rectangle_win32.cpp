@@ -10,10 +10,11 @@
 
 namespace tamblin {
 
-namespace {
 bool fitsInt(std::int64_t value) {
   return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
 }
+
+namespace {
 std::string sizeText(std::int64_t width, std::int64_t height) {
   return std::to_string(width) + "x" + std::to_string(height);
 }

@@ -1,6 +1,5 @@
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -23,10 +22,6 @@ struct MemoryBitmap {
   gdi::Bitmap bitmap;
   gdi::Selection selected;
 };
-
-bool fitsInt(std::int64_t value) {
-  return value >= std::numeric_limits<int>::min() && value <= std::numeric_limits<int>::max();
-}
 
 }  // namespace
 
@@ -99,17 +94,8 @@ ByteArray captureWindowOrThrow(识图1类& recognition, HWND window, std::int32_
   // GetDIBits wants the bitmap out of every DC.
   cutSelected.restore();
 
-  BITMAP described{};
-  GetObjectA(cutBitmap.get(), sizeof(described), &described);
-  std::optional<ByteArray> image;
-  try {
-    image = readBitmapImage(cutDc.get(), cutBitmap.get(), described.bmHeight);
-  } catch (const std::bad_alloc&) {
-    throw problem("out of memory for its picture", CaptureError::Kind::memory);
-  }
   // Released in reverse: cut-out bitmap, cut-out context, screen context.
-  if (!image) throw failed("the system gave no picture of it");
-  return std::move(*image);
+  return pictureOf(cutDc.get(), cutBitmap.get(), problem);
 }
 
 ByteArray 识图1类::captureWindow(HWND window, std::int32_t x, std::int32_t y, std::int32_t width,
