@@ -111,6 +111,22 @@ ByteArray withFullPalette(ByteView file, std::size_t at) {
   return out;
 }
 
+// The file without its empty IDAT chunks, which carry nothing: the decoder hands a null buffer to
+// a copy of no bytes when one comes before any image data (undefined behaviour).
+ByteArray withoutEmptyImageData(ByteView file) {
+  ByteArray out(file.begin(), file.begin() + 8);
+  out.reserve(file.size());
+  for (std::size_t at = 8; at + 12 <= file.size();) {
+    const std::size_t length = bigEndian32(file, at);
+    const auto from = file.begin() + static_cast<std::ptrdiff_t>(at);
+    if (length != 0 || std::memcmp(file.data() + at + 4, "IDAT", 4) != 0) {
+      out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(12 + length));
+    }
+    at += 12 + length;
+  }
+  return out;
+}
+
 }  // namespace
 
 bool isPng(ByteView file) { return file.size() >= 8 && std::memcmp(file.data(), kSignature, 8) == 0; }
@@ -140,6 +156,7 @@ PngImage pngToSystemLayout(ByteView file, std::uint64_t maxPixels) {
   // The image data's length, chunk by chunk; a chunk that claims more than the file holds ends it.
   std::int64_t imageData = 0;
   std::optional<std::size_t> shortPalette;
+  bool emptyImageData = false;
   bool ended = false;
   for (std::size_t at = 8; at + 12 <= file.size();) {
     const std::uint32_t length = bigEndian32(file, at);
@@ -147,7 +164,10 @@ PngImage pngToSystemLayout(ByteView file, std::uint64_t maxPixels) {
       return failure("PNG chunk at byte " + std::to_string(at) + " claims " + std::to_string(length) +
                      " bytes, more than the file holds");
     }
-    if (std::memcmp(file.data() + at + 4, "IDAT", 4) == 0) imageData += length;
+    if (std::memcmp(file.data() + at + 4, "IDAT", 4) == 0) {
+      imageData += length;
+      emptyImageData = emptyImageData || length == 0;
+    }
     if (colourType == 3 && std::memcmp(file.data() + at + 4, "PLTE", 4) == 0 && length < 768 && length % 3 == 0 &&
         !shortPalette) {
       shortPalette = at;
@@ -175,10 +195,14 @@ PngImage pngToSystemLayout(ByteView file, std::uint64_t maxPixels) {
   // the file's depth and converted to 8-bit RGBA.
   const std::int64_t pixels = width * height;
   const auto budget = static_cast<std::size_t>(imageData + raw + pixels * 4 * (depth == 16 ? 2 : 1) * 2 + pixels * 4 + (1 << 20));
-  ByteArray padded;
+  ByteArray padded, compacted;
   if (shortPalette) {
     padded = withFullPalette(file, *shortPalette);
     file = padded;
+  }
+  if (emptyImageData) {
+    compacted = withoutEmptyImageData(file);
+    file = compacted;
   }
   int decodedWidth = 0, decodedHeight = 0;
   const char* reason = nullptr;
