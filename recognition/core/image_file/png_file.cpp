@@ -116,14 +116,18 @@ ByteArray withFullPalette(ByteView file, std::size_t at) {
 ByteArray withoutEmptyImageData(ByteView file) {
   ByteArray out(file.begin(), file.begin() + 8);
   out.reserve(file.size());
-  for (std::size_t at = 8; at + 12 <= file.size();) {
+  std::size_t at = 8;
+  // Up to IEND, whose chunks were all seen to fit; from there on the rest as it stands.
+  while (at + 12 <= file.size() && std::memcmp(file.data() + at + 4, "IEND", 4) != 0) {
     const std::size_t length = bigEndian32(file, at);
+    if (at + 12 + length > file.size()) break;
     const auto from = file.begin() + static_cast<std::ptrdiff_t>(at);
     if (length != 0 || std::memcmp(file.data() + at + 4, "IDAT", 4) != 0) {
       out.insert(out.end(), from, from + static_cast<std::ptrdiff_t>(12 + length));
     }
     at += 12 + length;
   }
+  out.insert(out.end(), file.begin() + static_cast<std::ptrdiff_t>(at), file.end());
   return out;
 }
 
